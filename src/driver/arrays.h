@@ -1,0 +1,58 @@
+// The large arrays of a run, allocated once at the sizes the input asks for.
+#pragma once
+
+#include <complex>
+#include <cstddef>
+#include <vector>
+
+namespace duvore {
+
+using cplx = std::complex<double>;
+
+// A column-major 3-index table with 0-based indices (the first index fastest).
+template <typename T>
+class Table3 {
+ public:
+  Table3() = default;
+  void allocate(int n1, int n2, int n3) {
+    n1_ = n1;
+    n2_ = n2;
+    data_.assign(static_cast<std::size_t>(n1) * n2 * n3, T{});
+  }
+  T& operator()(int i, int j, int k) { return data_[index(i, j, k)]; }
+  const T& operator()(int i, int j, int k) const { return data_[index(i, j, k)]; }
+  T* column(int j, int k) { return &data_[index(0, j, k)]; }
+  const T* column(int j, int k) const { return &data_[index(0, j, k)]; }
+  int extent1() const { return n1_; }
+  bool empty() const { return data_.empty(); }
+
+ private:
+  std::size_t index(int i, int j, int k) const {
+    return static_cast<std::size_t>(i) +
+           static_cast<std::size_t>(n1_) * (static_cast<std::size_t>(j) +
+                                            static_cast<std::size_t>(n2_) * k);
+  }
+  int n1_ = 0, n2_ = 0;
+  std::vector<T> data_;
+};
+
+struct Arrays {
+  // frate(k, is, set): spectrum of sub-fault is (0-based), set 0 or 1 (sets 1 and 2 of the
+  // listing), at angular frequency k * dom, k = 0 ... nom.
+  Table3<cplx> frate;
+  // rate(i, is, set): the time series, sample i (0-based) at time i * dt, i < 2 * nom.
+  Table3<double> rate;
+  // gx(k, iob, 0): result spectrum at observation point iob (0-based) and angular frequency
+  // k * dom, k = 1 ... nom (element k = 0 is unused).
+  Table3<cplx> gx, gy, gz;
+
+  void allocate(int nom, int nf, int nob) {
+    frate.allocate(nom + 1, nf, 2);
+    rate.allocate(2 * nom, nf, 2);
+    gx.allocate(nom + 1, nob, 1);
+    gy.allocate(nom + 1, nob, 1);
+    gz.allocate(nom + 1, nob, 1);
+  }
+};
+
+}  // namespace duvore

@@ -1,0 +1,7 @@
+#include "driver/run.h"
+
+namespace duvore {
+
+ExitStatus run(RunContext&) { return ExitStatus::success; }
+
+}  // namespace duvore

@@ -1,0 +1,37 @@
+// An output file written whole or not at all: the text goes to a temporary file beside the
+// final one, which is renamed into place by commit(). Until then any earlier file of that name
+// stays as it was; a file never committed is removed.
+#pragma once
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace duvore::fmtio {
+
+class OutputFile {
+ public:
+  // Throws IoError naming the file when the temporary file cannot be created.
+  explicit OutputFile(std::filesystem::path final_path);
+  ~OutputFile();
+  OutputFile(const OutputFile&) = delete;
+  OutputFile& operator=(const OutputFile&) = delete;
+
+  void write(std::string_view text);
+  // Writers of large files format straight into this buffer and call written() after each
+  // record, which passes the buffer on to the file once it has grown large.
+  std::string& buffer() { return buffer_; }
+  void written();
+  // Flushes, closes and renames into place. Throws IoError naming the file on failure.
+  void commit();
+
+ private:
+  void drain();
+  std::filesystem::path final_path_, temp_path_;
+  std::FILE* file_ = nullptr;
+  std::string buffer_;
+  bool committed_ = false;
+};
+
+}  // namespace duvore::fmtio

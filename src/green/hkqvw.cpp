@@ -1,0 +1,7 @@
+#include "green/hkqvw.h"
+
+namespace duvore {
+
+void hkqvw(RunContext&, const Model&, Arrays&) {}
+
+}  // namespace duvore

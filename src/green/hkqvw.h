@@ -1,0 +1,14 @@
+// The synthesis at observation points.
+#pragma once
+
+#include "driver/arrays.h"
+#include "driver/model.h"
+#include "driver/run_context.h"
+
+namespace duvore {
+
+// Sums the contributions of every sub-fault into a.gx, a.gy, a.gz (k = 1 ... nom for every
+// observation point), with the listing header and one progress line per frequency.
+void hkqvw(RunContext& ctx, const Model& m, Arrays& a);
+
+}  // namespace duvore

@@ -1,0 +1,7 @@
+#include "input/indat.h"
+
+namespace duvore {
+
+void indat(RunContext&, Model&, Arrays&) {}
+
+}  // namespace duvore

@@ -1,0 +1,7 @@
+#include "source/source.h"
+
+namespace duvore {
+
+void source(RunContext&, Model&, Arrays&) {}
+
+}  // namespace duvore
