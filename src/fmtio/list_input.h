@@ -14,6 +14,7 @@
 // the file) throw IoError with "file:line: message", naming the quantity being read.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <initializer_list>
 #include <iosfwd>
@@ -54,10 +55,25 @@ class ListReader {
   int line_number() const { return next_line_; }  // 1-based number of the next line to read
 
  private:
+  // A line of content_ by position rather than by view, so that moving the reader (a short
+  // content lives inside the string object itself) leaves no view pointing into the old one.
+  struct LineSpan {
+    std::size_t begin;
+    std::size_t size;
+  };
+
+  int line_count() const { return static_cast<int>(lines_.size()); }
+  std::string_view line(int number) const;  // 1-based
+  void store(const Field& field, std::string_view value, std::string_view token, int line) const;
+  void warn_continuation(int from_line, int to_line, std::string_view what) const;
+  [[noreturn]] void fail_value(int line, const Field& field, std::string_view token,
+                               std::string_view problem) const;
+  [[noreturn]] void fail_end_of_file(std::string_view what) const;
+
   std::string name_;
   std::string content_;
   std::ostream& warnings_;
-  std::vector<std::string_view> lines_;
+  std::vector<LineSpan> lines_;
   int next_line_ = 1;
 };
 
