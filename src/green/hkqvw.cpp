@@ -1,7 +1,113 @@
 #include "green/hkqvw.h"
 
+#include <cmath>
+#include <ostream>
+#include <string>
+
+#include "driver/exit_status.h"
+#include "fmtio/format.h"
+#include "fmtio/list_output.h"
+#include "green/ffunction.h"
+#include "green/green.h"
+
 namespace duvore {
 
-void hkqvw(RunContext&, const Model&, Arrays&) {}
+namespace {
+
+// The capacity this routine accepts for a count, repeated here so that the routine guards
+// itself whoever calls it; only the run listing hears of it.
+void check_capacity(RunContext& ctx, int count, int nc, const char* heading, const char* names) {
+  if (count <= nc) return;
+  ctx.listing.write(fmtio::list_record({heading}) + fmtio::list_record({names, count, nc}));
+  ctx.listing.flush();
+  throw RunStop{};
+}
+
+// Adds the contribution of every sub-fault with slip to the spectra of frequency index io
+// (angular frequency om) at observation point iob. One call owns its (io, iob) elements and
+// sums the sub-faults in their order, so the sums do not depend on how frequencies are shared
+// among threads.
+void sum_subfaults(const Model& m, const GreenSetup& setup, int io, int iob, double om,
+                   double freq, double omtd, double sinc, double snf, Arrays& a) {
+  const cplx cpx(0, 1);
+  const Flt& flt = m.flt;
+  const ComplexMedium medium = complex_medium(m.strc, freq);
+  cplx& ggx = a.gx(io, iob, 0);
+  cplx& ggy = a.gy(io, iob, 0);
+  cplx& ggz = a.gz(io, iob, 0);
+  for (int is = 0; is < m.iflt.nf; ++is) {
+    if (flt.slip[is] == 0) continue;
+    const double rx = flt.xs[is] - m.obs.xob[iob];
+    const double ry = flt.ys[is] - m.obs.yob[iob];
+    const double rz = flt.zs[is] - m.obs.zob[iob];
+    const double rr = std::sqrt(rx * rx + ry * ry + rz * rz);
+    const Vec3 rd = {rx / rr, ry / rr, rz / rr};
+    const double crk = std::cos(flt.rake[is]);
+    const double srk = std::sin(flt.rake[is]);
+    cplx edt = std::exp(cpx * om * flt.tdelay[is]);
+
+    // The small event's moment carries the complex rigidity that the Green's function divides
+    // by, so the sums do not depend on the density.
+    const cplx sm00 = (((flt.slip[is] * medium.sm) * flt.sublength) * flt.subwidth) / snf;
+    // i / om: one time integration of the source spectra under exp(+i omega t).
+    const cplx sm0 = (sm00 * cpx) / om;
+
+    Response g = full_space_green(setup, medium, om, freq, rr, rd, crk, srk);
+    edt = edt * ffunction(m.iflt.nff, snf, omtd, sinc);
+
+    const cplx f1 = a.frate(io, is, 0);
+    const cplx f2 = a.frate(io, is, 1);
+    g.gx = ((g.gx * sm0) * edt) * f1;
+    g.gy = ((g.gy * sm0) * edt) * f2;
+    g.gz = (((g.gz * sm0) * edt) * (f1 + f2)) / 2.0;
+    ggx += g.gx;
+    ggy += g.gy;
+    ggz += g.gz;
+  }
+}
+
+}  // namespace
+
+void hkqvw(RunContext& ctx, const Model& m, Arrays& a) {
+  const int nob = m.obs.nob;
+  const int nom = m.freq.nom;
+  check_capacity(ctx, nob, Capacities::mob, "FROM HKQVW:NOB>NC !!!!!!!!!!", "NOB,NC=");
+  check_capacity(ctx, m.iflt.nf, Capacities::mfl, "FROM HKQVW:NF>NC !!!!!!!!!!", "NF,NC=");
+
+  const GreenSetup setup(m);
+  std::string header = fmtio::list_record();
+  fmtio::write_list(header, {});
+  fmtio::write_list(header, {"Radiation Coefficients"});
+  fmtio::write_list(header, {"Homogeneous Coefficients for P and S waves =", setup.fph, setup.fsh});
+  ctx.listing.write(header);
+
+  for (int iob = 0; iob < nob; ++iob) {
+    for (int io = 1; io <= nom; ++io) {
+      a.gx(io, iob, 0) = 0;
+      a.gy(io, iob, 0) = 0;
+      a.gz(io, iob, 0) = 0;
+    }
+  }
+
+  const double snf = m.iflt.nd;
+  const double pai = setup.pai;
+  const fmtio::Format progress("('   Freq (%) =',F7.3,' (',F5.1,' %),')");
+
+  // Frequencies are independent of one another and may run on several threads; each prints
+  // its progress line in frequency order before it starts its sums.
+#pragma omp parallel for ordered schedule(dynamic)
+  for (int io = m.freq.iom1; io <= nom; ++io) {
+    const double om = io * m.freq.dom;
+    const double freq = om / (pai + pai);
+    const double omtd = om * m.flt.tlc;
+    const double sinc = boxcar_sinc(omtd);
+    const std::string line = progress({freq, static_cast<double>(io) / nom * 100});
+#pragma omp ordered
+    {
+      ctx.console.out << line << std::flush;
+    }
+    for (int iob = 0; iob < nob; ++iob) sum_subfaults(m, setup, io, iob, om, freq, omtd, sinc, snf, a);
+  }
+}
 
 }  // namespace duvore
