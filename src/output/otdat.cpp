@@ -1,7 +1,68 @@
 #include "output/otdat.h"
 
+#include <complex>
+#include <string>
+
+#include "driver/exit_status.h"
+#include "fmtio/format.h"
+#include "fmtio/list_output.h"
+#include "fmtio/output_file.h"
+
 namespace duvore {
 
-void otdat(RunContext&, const Model&, Arrays&) {}
+namespace {
+
+// One data record "(1X,6E12.5)", formatted in place: a full file has 51 x 4096 of them.
+void put_record(std::string& buffer, const cplx& x, const cplx& y, const cplx& z) {
+  constexpr int length = 1 + 6 * 12 + 1;
+  const std::size_t start = buffer.size();
+  buffer.resize(start + length);
+  char* p = buffer.data() + start;
+  *p++ = ' ';
+  for (double v : {x.real(), x.imag(), y.real(), y.imag(), z.real(), z.imag()})
+    p = fmtio::put_exponent(p, v, 12, 5);
+  *p = '\n';
+}
+
+}  // namespace
+
+void otdat(RunContext& ctx, const Model& m, Arrays& a) {
+  const int nc = Capacities::mob;
+  const int nob = m.obs.nob;
+  const int iom1 = m.freq.iom1;
+  const int nom = m.freq.nom;
+  if (nob > nc) {
+    ctx.listing.write(fmtio::list_record({"FROM OTDAT:NOB>NC", nob, nc}));
+    ctx.listing.flush();
+    throw RunStop{};
+  }
+
+  // The companion tool may expect delays as exp(-i omega T); the spectra are conjugated in
+  // place, since nothing reads them afterwards.
+  if (m.sign.isign == 1) {
+    for (int iob = 0; iob < nob; ++iob) {
+      for (int k = iom1; k <= nom; ++k) {
+        a.gx(k, iob, 0) = std::conj(a.gx(k, iob, 0));
+        a.gy(k, iob, 0) = std::conj(a.gy(k, iob, 0));
+        a.gz(k, iob, 0) = std::conj(a.gz(k, iob, 0));
+      }
+    }
+  }
+
+  fmtio::OutputFile file(ctx.folder / "grfault.axyz");
+  std::string& buffer = file.buffer();
+  const fmtio::FormatValue record1[] = {m.freq.dom, iom1, nom};
+  const fmtio::FormatValue record2[] = {nob};
+  fmtio::Format("(1X,F10.6,2I10)").write(buffer, record1);
+  fmtio::Format("(1X,I10,/,/,/)").write(buffer, record2);
+  file.written();
+  for (int iob = 0; iob < nob; ++iob) {
+    for (int k = iom1; k <= nom; ++k) {
+      put_record(buffer, a.gx(k, iob, 0), a.gy(k, iob, 0), a.gz(k, iob, 0));
+      file.written();
+    }
+  }
+  file.commit();
+}
 
 }  // namespace duvore
