@@ -1,0 +1,85 @@
+#include "input/input_checks.h"
+
+#include <cmath>
+
+#include "driver/messages.h"
+
+namespace duvore {
+
+namespace {
+
+[[noreturn]] void refuse(RunContext& ctx, std::initializer_list<fmtio::ListItem> message) {
+  stop_with(ctx, {"from Indat:"}, message);
+}
+
+// Computed as the synthesis computes it, so that exactly the pairs it could not handle stop.
+double distance(const Model& m, int iob, int is) {
+  const double rx = m.flt.xs[is] - m.obs.xob[iob];
+  const double ry = m.flt.ys[is] - m.obs.yob[iob];
+  const double rz = m.flt.zs[is] - m.obs.zob[iob];
+  return std::sqrt(rx * rx + ry * ry + rz * rz);
+}
+
+bool is_power_of_two(int n) { return n > 0 && (n & (n - 1)) == 0; }
+
+}  // namespace
+
+void check_time_grid(RunContext& ctx, const Model& m) {
+  const int nt = m.ntime.nt;
+  if (!(m.time.dt > 0)) refuse(ctx, {" DT must be positive !!!!!! DT=", m.time.dt});
+  if (!(m.time.tmin > 0)) refuse(ctx, {" Min. Period must be positive !!!!!! Tmin=", m.time.tmin});
+  if (!is_power_of_two(nt) || nt < 2 || 2 * 4096 < nt)
+    refuse(ctx, {" NT must be a power of two from 2 to 8192 !!!!!! NT=", nt});
+  if (m.freq.nom != nt / 2)
+    refuse(ctx, {" Min. Period must be twice Delta Time (NOM=NT/2) !!!!!! NOM,NT=", m.freq.nom,
+                 nt});
+}
+
+void check_medium(RunContext& ctx, const Strc& strc) {
+  if (!(strc.dens > 0)) refuse(ctx, {" Density must be positive !!!!!! Density=", strc.dens});
+  if (!(strc.vp > 0)) refuse(ctx, {" Vp must be positive !!!!!! Vp=", strc.vp});
+  if (!(strc.vs > 0)) refuse(ctx, {" Vs must be positive !!!!!! Vs=", strc.vs});
+}
+
+void check_fault_counts(RunContext& ctx, const Iflt& iflt) {
+  if (iflt.nl < 1 || iflt.nw < 1)
+    refuse(ctx, {" Numbers of sub-fault along L and W must be 1 or more !!!!!! NL,NW=", iflt.nl,
+                 iflt.nw});
+  if (iflt.nd < 1) refuse(ctx, {" ND must be 1 or more !!!!!! ND=", iflt.nd});
+}
+
+void check_rupture_velocity(RunContext& ctx, double vr) {
+  if (!(vr > 0)) refuse(ctx, {" Vr must be positive !!!!!! Vr=", vr});
+}
+
+void check_subfault_sources(RunContext& ctx, const Model& m, const FaultInput& in) {
+  for (int k = 0; k < m.iflt.nf; ++k) {
+    if (m.flt.slip[k] == 0) continue;
+    const int number = k + 1;
+    if (in.sdrop[k] < 0)
+      refuse(ctx, {" Stress drop must not be negative !!!!!! Source Number, Stress Drop=", number,
+                   in.sdrop[k]});
+    if (!(m.flt.fc[k] > 0))
+      refuse(ctx, {" fc must be positive !!!!!! Source Number, fc=", number, m.flt.fc[k]});
+    if (!(m.flt.fmax[k] > 0))
+      refuse(ctx, {" fmax must be positive !!!!!! Source Number, fmax=", number, m.flt.fmax[k]});
+  }
+}
+
+void check_green_function_choice(RunContext& ctx, int ncf) {
+  if (ncf < 0 || ncf > 3) refuse(ctx, {" NCF must be 0, 1, 2 or 3 !!!!!! NCF=", ncf});
+}
+
+void check_observation_count(RunContext& ctx, int nob) {
+  if (nob < 0) refuse(ctx, {" NOB must not be negative !!!!!! NOB=", nob});
+}
+
+void check_observation_points(RunContext& ctx, const Model& m) {
+  for (int iob = 0; iob < m.obs.nob; ++iob)
+    for (int is = 0; is < m.iflt.nf; ++is)
+      if (m.flt.slip[is] != 0 && distance(m, iob, is) == 0)
+        refuse(ctx, {" Observation point at the centre of a sub-fault !!!!!! OB NUM., Source Number=",
+                     iob + 1, is + 1});
+}
+
+}  // namespace duvore

@@ -1,0 +1,26 @@
+// Checks of input that the later stages could not process soundly. Each writes its message
+// in the style of the capacity messages ("from Indat:" and the rule) to the listing and the
+// console and stops the run.
+#pragma once
+
+#include "driver/model.h"
+#include "driver/run_context.h"
+#include "input/fault_model.h"
+
+namespace duvore {
+
+// The time grid: the transforms run on 2*nom samples paired with envelope samples at dt, so
+// only nt a power of two within the capacity and a minimum period of twice the time step give
+// correctly scaled spectra.
+void check_time_grid(RunContext& ctx, const Model& m);
+void check_medium(RunContext& ctx, const Strc& strc);
+void check_fault_counts(RunContext& ctx, const Iflt& iflt);
+void check_rupture_velocity(RunContext& ctx, double vr);
+// Stress drop, corner frequency and fmax of every sub-fault with non-zero slip.
+void check_subfault_sources(RunContext& ctx, const Model& m, const FaultInput& in);
+void check_green_function_choice(RunContext& ctx, int ncf);
+void check_observation_count(RunContext& ctx, int nob);
+// An observation point at the centre of a sub-fault with non-zero slip has no defined response.
+void check_observation_points(RunContext& ctx, const Model& m);
+
+}  // namespace duvore
