@@ -1,0 +1,435 @@
+#include "fmtio/format.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace duvore::fmtio {
+
+namespace {
+
+char* fill_asterisks(char* p, int width) {
+  std::memset(p, '*', static_cast<std::size_t>(width));
+  return p + width;
+}
+
+// Right-justifies `len` characters of `text`, with an optional minus sign in front, in a
+// field of `width` columns; the caller has checked that they fit.
+char* put_justified(char* p, int width, bool minus, const char* text, int len) {
+  const int pad = width - len - (minus ? 1 : 0);
+  std::memset(p, ' ', static_cast<std::size_t>(pad));
+  char* q = p + pad;
+  if (minus) *q++ = '-';
+  std::memcpy(q, text, static_cast<std::size_t>(len));
+  return p + width;
+}
+
+// Infinity and NaN under F and E: the long word when it fits, "Inf" when only that fits.
+char* put_nonfinite(char* p, double value, int width) {
+  if (std::isnan(value)) {
+    if (width < 3) return fill_asterisks(p, width);
+    return put_justified(p, width, false, "NaN", 3);
+  }
+  const bool minus = value < 0;
+  const int sign = minus ? 1 : 0;
+  if (width >= 8 + sign) return put_justified(p, width, minus, "Infinity", 8);
+  if (width >= 3 + sign) return put_justified(p, width, minus, "Inf", 3);
+  return fill_asterisks(p, width);
+}
+
+bool all_zero_digits(const char* begin, const char* end) {
+  for (const char* c = begin; c != end; ++c)
+    if (*c >= '1' && *c <= '9') return false;
+  return true;
+}
+
+}  // namespace
+
+char* put_integer(char* p, long long value, int width) {
+  if (width <= 0) return p;
+  char buf[24];
+  const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value);
+  const int len = static_cast<int>(end - buf);
+  if (len > width) return fill_asterisks(p, width);
+  return put_justified(p, width, false, buf, len);
+}
+
+char* put_fixed(char* p, double value, int width, int decimals) {
+  if (width <= 0) return p;
+  if (decimals < 0) return fill_asterisks(p, width);
+  if (!std::isfinite(value)) return put_nonfinite(p, value, width);
+  // Below 1e22 the integer part has at most 22 digits and the stack buffer holds the digits;
+  // a larger magnitude fits only a field of more than 22 columns and is formatted in a
+  // buffer of its own.
+  const double magnitude = std::fabs(value);
+  constexpr double huge = 1e22;
+  char small[96];
+  std::string large;
+  char* buf = small;
+  std::size_t cap = sizeof small;
+  if (magnitude >= huge) {
+    if (width <= 22) return fill_asterisks(p, width);
+    large.resize(static_cast<std::size_t>(decimals) + 330);
+    buf = large.data();
+    cap = large.size();
+  } else if (static_cast<std::size_t>(decimals) + 32 > cap) {
+    large.resize(static_cast<std::size_t>(decimals) + 32);
+    buf = large.data();
+    cap = large.size();
+  }
+  // Correctly rounded to `decimals` places: to_chars rounds the exact binary value, as printf
+  // does.
+  auto [end, ec] = std::to_chars(buf, buf + cap - 1, magnitude, std::chars_format::fixed, decimals);
+  if (ec != std::errc()) return fill_asterisks(p, width);
+  if (decimals == 0) *end++ = '.';  // the point is written even with no decimals
+  int len = static_cast<int>(end - buf);
+  // A value that rounds to zero is written unsigned, as is a negative zero.
+  const bool minus = std::signbit(value) && !all_zero_digits(buf, end);
+  const int sign = minus ? 1 : 0;
+  const char* text = buf;
+  if (len + sign > width) {
+    // The zero before the point is optional and goes first when one column is missing.
+    if (len + sign == width + 1 && decimals > 0 && buf[0] == '0' && buf[1] == '.') {
+      ++text;
+      --len;
+    } else {
+      return fill_asterisks(p, width);
+    }
+  }
+  return put_justified(p, width, minus, text, len);
+}
+
+char* put_exponent(char* p, double value, int width, int digits) {
+  if (width <= 0) return p;
+  if (digits < 1) return fill_asterisks(p, width);
+  if (!std::isfinite(value)) return put_nonfinite(p, value, width);
+
+  // "0." + digits + a four-character exponent.
+  const int len = 2 + digits + 4;
+  const bool minus = value < 0;  // false for a negative zero
+  const int sign = minus ? 1 : 0;
+  bool drop_zero = false;
+  if (len + sign > width) {
+    if (len + sign != width + 1) return fill_asterisks(p, width);
+    drop_zero = true;
+  }
+
+  char* field = p;
+  const int pad = width - len - sign + (drop_zero ? 1 : 0);
+  std::memset(p, ' ', static_cast<std::size_t>(pad));
+  p += pad;
+  if (minus) *p++ = '-';
+  if (!drop_zero) *p++ = '0';
+  *p++ = '.';
+
+  int exponent = 0;
+  if (value == 0) {
+    std::memset(p, '0', static_cast<std::size_t>(digits));
+    p += digits;
+  } else {
+    // d.ddd…e±xx with `digits` significant digits, correctly rounded; a rounding that carries
+    // into a new decade (9.9999e4 to 1.000e+05) has already moved the exponent.
+    char small[64];
+    std::string large;
+    char* buf = small;
+    std::size_t cap = sizeof small;
+    if (static_cast<std::size_t>(digits) + 16 > cap) {
+      large.resize(static_cast<std::size_t>(digits) + 16);
+      buf = large.data();
+      cap = large.size();
+    }
+    const auto [end, ec] =
+        std::to_chars(buf, buf + cap, std::fabs(value), std::chars_format::scientific, digits - 1);
+    (void)ec;  // the buffer holds the longest form
+    *p++ = buf[0];
+    const char* q = buf + 1;
+    if (*q == '.') ++q;
+    while (*q != 'e') *p++ = *q++;
+    ++q;  // 'e'
+    const bool negative_exponent = *q++ == '-';
+    std::from_chars(q, end, exponent);
+    if (negative_exponent) exponent = -exponent;
+    exponent += 1;  // d.ddd × 10^e is 0.dddd × 10^(e+1)
+  }
+
+  // Two exponent digits after the letter; three take the letter's place.
+  const int magnitude = exponent < 0 ? -exponent : exponent;
+  if (magnitude <= 99) {
+    *p++ = 'E';
+    *p++ = exponent < 0 ? '-' : '+';
+    *p++ = static_cast<char>('0' + magnitude / 10);
+    *p++ = static_cast<char>('0' + magnitude % 10);
+  } else {
+    *p++ = exponent < 0 ? '-' : '+';
+    *p++ = static_cast<char>('0' + magnitude / 100);
+    *p++ = static_cast<char>('0' + magnitude / 10 % 10);
+    *p++ = static_cast<char>('0' + magnitude % 10);
+  }
+  return field + width;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The parsed format: a flat list of operations in which each group is bracketed by a begin and
+// an end operation, so that writing a record is a walk with a small stack of repeat counters.
+
+namespace {
+
+enum class Op { text, blanks, slash, integer, fixed, exponent, group_begin, group_end };
+
+struct Instr {
+  explicit Instr(Op op, int width = 0) : op(op), width(width) {}
+  Op op;
+  int width;         // Iw, Fw.d, Ew.d; the n of nX
+  int decimals = 0;  // d of Fw.d and Ew.d
+  int repeat = 1;    // the repeat count of a group (on group_begin)
+  int partner = 0;   // the index of the matching group_begin / group_end
+  std::string text;
+};
+
+constexpr int max_depth = 16;
+constexpr int max_width = 1000;
+
+class Parser {
+ public:
+  Parser(std::string_view text, std::vector<Instr>& out) : s_(text), out_(out) {}
+
+  // Returns the index of the last top-level group_begin, or -1.
+  int parse() {
+    skip_blanks();
+    expect('(');
+    const int last_group = list(1);
+    expect(')');
+    skip_blanks();
+    if (pos_ != s_.size()) fail("text after the closing parenthesis");
+    return last_group;
+  }
+
+ private:
+  [[noreturn]] void fail(const char* what) const {
+    throw std::invalid_argument("malformed format \"" + std::string(s_) + "\": " + what);
+  }
+
+  void skip_blanks() {
+    while (pos_ < s_.size() && (s_[pos_] == ' ' || s_[pos_] == '\t')) ++pos_;
+  }
+  char peek() {
+    skip_blanks();
+    return pos_ < s_.size() ? s_[pos_] : '\0';
+  }
+  void expect(char c) {
+    if (peek() != c) fail(c == ')' ? "missing ')'" : "missing '('");
+    ++pos_;
+  }
+  bool number(int& value) {
+    skip_blanks();
+    if (pos_ >= s_.size() || !std::isdigit(static_cast<unsigned char>(s_[pos_]))) return false;
+    long long v = 0;
+    while (pos_ < s_.size() && std::isdigit(static_cast<unsigned char>(s_[pos_]))) {
+      v = v * 10 + (s_[pos_++] - '0');
+      if (v > max_width) fail("number too large");
+    }
+    value = static_cast<int>(v);
+    return true;
+  }
+
+  // The items of a group up to its closing parenthesis; commas separate items and may be left
+  // out next to a slash. Returns the index of the last group_begin of this level, or -1.
+  int list(int depth) {
+    if (depth > max_depth) fail("groups nested too deeply");
+    int last_group = -1;
+    enum { start, comma, item_, slash } prev = start;
+    for (;;) {
+      const char c = peek();
+      if (c == ')') {
+        if (prev == comma) fail("missing item after ','");
+        return last_group;
+      }
+      if (c == '\0') fail("missing ')'");
+      if (c == ',') {
+        if (prev == start || prev == comma) fail("missing item before ','");
+        ++pos_;
+        prev = comma;
+        continue;
+      }
+      if (prev == item_ && c != '/') fail("missing ',' between items");
+      prev = item(depth, last_group) ? slash : item_;
+    }
+  }
+
+  // One item, with its repeat count; returns whether it was a slash.
+  bool item(int depth, int& last_group) {
+    int count = 0;
+    const bool counted = number(count);
+    if (counted && count == 0) fail("repeat count of zero");
+    if (!counted) count = 1;
+    const char c = static_cast<char>(std::toupper(static_cast<unsigned char>(peek())));
+    ++pos_;
+    switch (c) {
+      case '\'': {
+        if (counted) fail("repeat count on a quoted text");
+        Instr in(Op::text);
+        for (;;) {
+          if (pos_ >= s_.size()) fail("unterminated quoted text");
+          const char t = s_[pos_++];
+          if (t == '\'') {
+            if (pos_ < s_.size() && s_[pos_] == '\'') {
+              in.text += '\'';
+              ++pos_;
+            } else {
+              break;
+            }
+          } else {
+            in.text += t;
+          }
+        }
+        out_.push_back(std::move(in));
+        return false;
+      }
+      case '(': {
+        const int begin = static_cast<int>(out_.size());
+        out_.push_back(Instr(Op::group_begin));
+        out_[begin].repeat = count;
+        list(depth + 1);
+        expect(')');
+        const int end = static_cast<int>(out_.size());
+        out_.push_back(Instr(Op::group_end));
+        out_[begin].partner = end;
+        out_[end].partner = begin;
+        last_group = begin;
+        return false;
+      }
+      case '/':
+        for (int i = 0; i < count; ++i) out_.push_back(Instr(Op::slash));
+        return true;
+      case 'X':
+        if (!counted) fail("X needs a count");
+        out_.push_back(Instr(Op::blanks, count));
+        return false;
+      case 'I':
+      case 'F':
+      case 'E': {
+        Instr in(c == 'I' ? Op::integer : c == 'F' ? Op::fixed : Op::exponent);
+        if (!number(in.width) || in.width == 0) fail("missing field width");
+        if (c != 'I') {
+          if (peek() != '.') fail("missing '.d'");
+          ++pos_;
+          if (!number(in.decimals)) fail("missing digits after '.'");
+          if (c == 'E' && in.decimals == 0) fail("E needs at least one digit");
+        }
+        for (int i = 0; i < count; ++i) out_.push_back(in);
+        return false;
+      }
+      default:
+        fail("unknown edit descriptor");
+    }
+  }
+
+  std::string_view s_;
+  std::size_t pos_ = 0;
+  std::vector<Instr>& out_;
+};
+
+bool is_data(Op op) { return op == Op::integer || op == Op::fixed || op == Op::exponent; }
+
+}  // namespace
+
+struct Format::Program {
+  std::vector<Instr> code;
+  int reversion = 0;               // where values beyond the format resume
+  bool reversion_has_data = false;  // false: extra values can never be written
+};
+
+Format::Format(std::string_view text) : program_(std::make_unique<Program>()) {
+  const int last_group = Parser(text, program_->code).parse();
+  program_->reversion = last_group < 0 ? 0 : last_group;
+  program_->reversion_has_data =
+      std::any_of(program_->code.begin() + program_->reversion, program_->code.end(),
+                  [](const Instr& in) { return is_data(in.op); });
+}
+
+Format::~Format() = default;
+Format::Format(Format&&) noexcept = default;
+Format& Format::operator=(Format&&) noexcept = default;
+
+void Format::write(std::string& out, std::span<const FormatValue> values) const {
+  const std::vector<Instr>& code = program_->code;
+  const int size = static_cast<int>(code.size());
+  struct Loop {
+    int begin;
+    int left;
+  };
+  std::array<Loop, max_depth + 1> loops;
+  int depth = 0;
+  std::size_t next = 0;
+  int pc = 0;
+  for (;;) {
+    if (pc == size) {
+      out += '\n';
+      if (next == values.size()) return;
+      if (!program_->reversion_has_data)
+        throw std::logic_error("more values than the format can write");
+      pc = program_->reversion;
+      continue;
+    }
+    const Instr& in = code[pc];
+    switch (in.op) {
+      case Op::text:
+        out += in.text;
+        break;
+      case Op::blanks:
+        out.append(static_cast<std::size_t>(in.width), ' ');
+        break;
+      case Op::slash:
+        out += '\n';
+        break;
+      case Op::group_begin:
+        loops[depth++] = Loop{pc, in.repeat};
+        break;
+      case Op::group_end:
+        if (--loops[depth - 1].left > 0) {
+          pc = loops[depth - 1].begin;
+        } else {
+          --depth;
+        }
+        break;
+      case Op::integer:
+      case Op::fixed:
+      case Op::exponent: {
+        if (next == values.size()) {
+          out += '\n';
+          return;
+        }
+        const FormatValue& v = values[next++];
+        if (v.is_integer != (in.op == Op::integer))
+          throw std::logic_error(v.is_integer ? "an integer value for a real edit descriptor"
+                                              : "a real value for an integer edit descriptor");
+        const std::size_t at = out.size();
+        out.append(static_cast<std::size_t>(in.width), ' ');
+        char* p = out.data() + at;
+        if (in.op == Op::integer) {
+          put_integer(p, v.integer, in.width);
+        } else if (in.op == Op::fixed) {
+          put_fixed(p, v.real, in.width, in.decimals);
+        } else {
+          put_exponent(p, v.real, in.width, in.decimals);
+        }
+        break;
+      }
+    }
+    ++pc;
+  }
+}
+
+std::string Format::operator()(std::initializer_list<FormatValue> values) const {
+  std::string out;
+  write(out, std::span<const FormatValue>(values.begin(), values.size()));
+  return out;
+}
+
+}  // namespace duvore::fmtio
