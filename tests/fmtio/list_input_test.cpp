@@ -49,6 +49,7 @@ void expect_three_reals(const ThreeRealsCase& test) {
 }
 
 TEST(ListInputTest, SeparatorsAndTheRestOfTheLastLine) {
+  // clang-format off
   const ThreeRealsCase cases[] = {
       {"1,2,3", 1, 2, 3},
       {"1 2 3", 1, 2, 3},
@@ -63,10 +64,12 @@ TEST(ListInputTest, SeparatorsAndTheRestOfTheLastLine) {
       {"1,2,\n3", 1, 2, 3},  // a trailing comma separates; it is not an empty field
       {"1 2\n,3", 1, 2, 3},  // the end of a line is a blank, so blank-comma is one separator
   };
+  // clang-format on
   for (const auto& test : cases) expect_three_reals(test);
 }
 
 TEST(ListInputTest, EmptyFieldsAndSlashKeepPreviousValues) {
+  // clang-format off
   const ThreeRealsCase cases[] = {
       {",2,3", 7, 2, 3},
       {" , 2, 3", 7, 2, 3},
@@ -83,15 +86,16 @@ TEST(ListInputTest, EmptyFieldsAndSlashKeepPreviousValues) {
       {"1 / 2 3", 1, 8, 9},
       {"1\n/ 2 3", 1, 8, 9},
   };
+  // clang-format on
   for (const auto& test : cases) expect_three_reals(test);
 }
 
 TEST(ListInputTest, RepeatCounts) {
   const ThreeRealsCase cases[] = {
-      {"3*5", 5, 5, 5},       {"2*5,6", 5, 5, 6}, {"1,2*4", 1, 4, 4},
-      {"5*2", 2, 2, 2},       {"2*,3", 7, 8, 3},  {"3*", 7, 8, 9},
-      {"2* 3", 7, 8, 3},      {"1,2*", 1, 8, 9},  {"2*1.5D1\n3", 15, 15, 3},
-      {"2*4/", 4, 4, 9},      {"003*1", 1, 1, 1}, {"99999999999999999999*6", 6, 6, 6},
+      {"3*5", 5, 5, 5},  {"2*5,6", 5, 5, 6}, {"1,2*4", 1, 4, 4},
+      {"5*2", 2, 2, 2},  {"2*,3", 7, 8, 3},  {"3*", 7, 8, 9},
+      {"2* 3", 7, 8, 3}, {"1,2*", 1, 8, 9},  {"2*1.5D1\n3", 15, 15, 3},
+      {"2*4/", 4, 4, 9}, {"003*1", 1, 1, 1}, {"99999999999999999999*6", 6, 6, 6},
   };
   for (const auto& test : cases) expect_three_reals(test);
 }
@@ -257,7 +261,9 @@ TEST(ListInputTest, ErrorsGiveTheLineOfTheTokenInAContinuation) {
   ListReader reader("in.csv", "heading\r\n1\r\n\r\n\r\n2 x\r\n", warnings);
   double a = 0, b = 0, c = 0;
   reader.skip("heading");
-  EXPECT_EQ(error_of([&] { reader.read({{"a", a}, {"b", b}, {"c", c}}); }),
+  EXPECT_EQ(error_of([&] {
+              reader.read({{"a", a}, {"b", b}, {"c", c}});
+            }),
             "in.csv:5: cannot read the c: \"x\" is not a number");
 }
 
@@ -277,7 +283,9 @@ TEST(ListInputTest, TokensInMessagesAreCutAndEscaped) {
     std::ostringstream warnings;
     ListReader reader("in.csv", test.text, warnings);
     double value = 0;
-    EXPECT_EQ(error_of([&] { reader.read({{"value", value}}); }),
+    EXPECT_EQ(error_of([&] {
+                reader.read({{"value", value}});
+              }),
               "in.csv:1: cannot read the value: \"" + test.shown + "\" is not a number");
   }
 }
@@ -382,7 +390,9 @@ TEST(ListInputTest, SpreadsheetFile) {
   EXPECT_EQ(tmin, 0.2);
   EXPECT_EQ(warnings.str(), "");
   // Only the file's first bytes may be a byte-order mark.
-  EXPECT_EQ(error_of([&] { reader.read({{"late value", late}}); }),
+  EXPECT_EQ(error_of([&] {
+              reader.read({{"late value", late}});
+            }),
             "in.csv:5: cannot read the late value: \"\\xEF\\xBB\\xBF1\" is not a number");
 }
 
@@ -403,7 +413,9 @@ TEST(ListInputTest, HugeLinesAndBinaryContent) {
   EXPECT_EQ(b, 2);
   EXPECT_EQ(next, 42);
   EXPECT_EQ(tiny, 0);
-  EXPECT_EQ(error_of([&] { reader.read({{"huge", huge}}); }),
+  EXPECT_EQ(error_of([&] {
+              reader.read({{"huge", huge}});
+            }),
             "in.csv:4: cannot read the huge: \"1" + std::string(39, '0') +
                 "...\" is not a finite number");
 
@@ -453,7 +465,9 @@ TEST_F(ListInputFileTest, ReadsTheFileAndNamesItAsTyped) {
   double dt = 0;
   int nt = 0;
   reader.skip("heading");
-  EXPECT_EQ(error_of([&] { reader.read({{"time step", dt}, {"number of time samples", nt}}); }),
+  EXPECT_EQ(error_of([&] {
+              reader.read({{"time step", dt}, {"number of time samples", nt}});
+            }),
             "grid.csv:2: cannot read the number of time samples: \"x\" is not an integer");
   EXPECT_EQ(dt, 0.01);
 }
