@@ -5,6 +5,7 @@
 #include "driver/messages.h"
 #include "fmtio/format.h"
 #include "fmtio/output_file.h"
+#include "green/ffunction.h"
 
 namespace duvore {
 
@@ -38,17 +39,6 @@ WholeFault whole_fault(const Model& m) {
   return w;
 }
 
-cplx f_function(const Model& m, double om) {
-  const cplx cpx(0, 1);
-  const double snf = m.iflt.nd;
-  const double omtd = om * m.flt.tlc;
-  if (m.iflt.nff == 0) {
-    const double sinc = omtd == 0 ? 1.0 : std::sin(omtd) / omtd;
-    return 1.0 + (snf - 1) * sinc * std::exp(cpx * omtd);
-  }
-  return 1.0 + (snf - 1) / (1.0 - cpx * omtd);
-}
-
 void write_whole_fault(RunContext& ctx, const WholeFault& w, const Model& m) {
   const std::string text =
       fmtio::list_record() + fmtio::list_record({"FDavg(m),SM0L(dyn-cm)=", w.fdavg, w.sm0l}) +
@@ -74,7 +64,8 @@ void write_source_check(RunContext& ctx, const Model& m, const Arrays& a, const 
     const double ffmax = freq / m.flt.fmax[0];
     ss = ss * om * om / std::sqrt(1 + std::pow(ffmax, 2 * m.flt.fmaxpow[0]));
     cplx sx = 0, sy = 0;
-    const cplx ff = f_function(m, om);
+    const double omtd = om * m.flt.tlc;
+    const cplx ff = ffunction(m.iflt.nff, snf, omtd, boxcar_sinc(omtd));
     // Without any slipping sub-fault the last column still shows |F|.
     cplx edt = ff;
     for (int is = 0; is < m.iflt.nf; ++is) {

@@ -18,11 +18,6 @@ struct WholeFault {
 
 WholeFault whole_fault(const Model& m);
 
-// The F-function factor F(omega) that superposes the nd small events of a sub-fault: boxcar
-// over 2 tlc for nff = 0, exponential decay with time constant tlc otherwise. For nff = 0 and
-// tlc = 0 the sinc factor takes its limit 1.
-cplx f_function(const Model& m, double om);
-
 void write_whole_fault(RunContext& ctx, const WholeFault& w, const Model& m);
 void write_source_check(RunContext& ctx, const Model& m, const Arrays& a, const WholeFault& w);
 

@@ -78,7 +78,7 @@ void check_observation_points(RunContext& ctx, const Model& m) {
   for (int iob = 0; iob < m.obs.nob; ++iob)
     for (int is = 0; is < m.iflt.nf; ++is)
       if (m.flt.slip[is] != 0 && distance(m, iob, is) == 0)
-        refuse(ctx, {" Observation point at the centre of a sub-fault !!!!!! OB NUM., Source Number=",
+        refuse(ctx, {" Observation point at a sub-fault centre !!!!!! OB NUM.,Source No.=",
                      iob + 1, is + 1});
 }
 
