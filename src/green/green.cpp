@@ -93,8 +93,8 @@ RadialFunctions radial_functions(int ncf, const ComplexMedium& medium, double om
   return f;
 }
 
-UnitResponses unit_responses(const RadialFunctions& radial, const ComplexMedium& medium,
-                             double pai, double rr, const Vec3& rd) {
+UnitResponses unit_responses(const RadialFunctions& radial, const ComplexMedium& medium, double pai,
+                             double rr, const Vec3& rd) {
   const cplx divisor = 4.0 * pai * medium.sm;
   UnitResponses r;
   for (int i = 0; i < 3; ++i) {

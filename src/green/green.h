@@ -31,10 +31,10 @@ struct GreenSetup {
   Strc strc;
   int ncf = 0;
   double ftr1 = 0, ftr2 = 0;
-  double pai = 0;                      // 4 atan(1)
-  double cst = 0, sst = 0;             // cos and sin of the strike
-  double cdp = 0, sdp = 0;             // cos and sin of the dip
-  double fph = 0, fsh = 0;             // average radiation coefficients of P and S
+  double pai = 0;           // 4 atan(1)
+  double cst = 0, sst = 0;  // cos and sin of the strike
+  double cdp = 0, sdp = 0;  // cos and sin of the dip
+  double fph = 0, fsh = 0;  // average radiation coefficients of P and S
 };
 
 // The medium at one frequency.
@@ -63,8 +63,8 @@ RadialFunctions radial_functions(int ncf, const ComplexMedium& medium, double om
 struct UnitResponses {
   std::array<CTensor3, 3> u;
 };
-UnitResponses unit_responses(const RadialFunctions& radial, const ComplexMedium& medium,
-                             double pai, double rr, const Vec3& rd);
+UnitResponses unit_responses(const RadialFunctions& radial, const ComplexMedium& medium, double pai,
+                             double rr, const Vec3& rd);
 
 // The moment tensor e n + n e of a unit double couple with slip vector e (rake measured in the
 // fault plane from the strike direction toward the dip vector) and fault normal n.

@@ -27,8 +27,8 @@ void check_capacity(RunContext& ctx, int count, int nc, const char* heading, con
 // (angular frequency om) at observation point iob. One call owns its (io, iob) elements and
 // sums the sub-faults in their order, so the sums do not depend on how frequencies are shared
 // among threads.
-void sum_subfaults(const Model& m, const GreenSetup& setup, int io, int iob, double om,
-                   double freq, double omtd, double sinc, double snf, Arrays& a) {
+void sum_subfaults(const Model& m, const GreenSetup& setup, int io, int iob, double om, double freq,
+                   double omtd, double sinc, double snf, Arrays& a) {
   const cplx cpx(0, 1);
   const Flt& flt = m.flt;
   const ComplexMedium medium = complex_medium(m.strc, freq);
@@ -103,10 +103,9 @@ void hkqvw(RunContext& ctx, const Model& m, Arrays& a) {
     const double sinc = boxcar_sinc(omtd);
     const std::string line = progress({freq, static_cast<double>(io) / nom * 100});
 #pragma omp ordered
-    {
-      ctx.console.out << line << std::flush;
-    }
-    for (int iob = 0; iob < nob; ++iob) sum_subfaults(m, setup, io, iob, om, freq, omtd, sinc, snf, a);
+    { ctx.console.out << line << std::flush; }
+    for (int iob = 0; iob < nob; ++iob)
+      sum_subfaults(m, setup, io, iob, om, freq, omtd, sinc, snf, a);
   }
 }
 
