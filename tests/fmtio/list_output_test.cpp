@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -77,8 +78,8 @@ TEST(ListReal, AgreesWithPrintfOverManyValues) {
     std::snprintf(g, sizeof g, "%.9G", std::fabs(v));
     std::string magnitude = g;
     if (magnitude.find('.') == std::string::npos) {
-      const std::size_t e = magnitude.find('E');
-      magnitude.insert(e == std::string::npos ? magnitude.size() : e, ".");
+      const std::size_t e = std::min(magnitude.find('E'), magnitude.size());
+      magnitude = magnitude.substr(0, e) + '.' + magnitude.substr(e);
     }
     EXPECT_EQ(real_item(v), std::string(v < 0 ? " -" : "  ") + magnitude) << "value " << v;
   }
