@@ -6,6 +6,7 @@
 #pragma once
 
 #include <complex>
+#include <utility>
 #include <vector>
 
 namespace duvore {
@@ -21,6 +22,7 @@ class Fft {
  private:
   int n_;
   std::vector<std::complex<double>> twiddle_;  // exp(i * pai * k / kmax) for every stage
+  std::vector<std::pair<int, int>> swaps_;     // the exchanges of the bit reversal, 0-based
 };
 
 // The routine in its classic form, one complex exponential per butterfly: the reference the

@@ -1,0 +1,97 @@
+#include "source/envelope.h"
+
+#include <cmath>
+
+namespace duvore {
+
+namespace {
+
+const double pi = 4.0 * std::atan(1.0);
+
+// The root form used inside the iterations: value^(1/niter), floored to 0 below 1e-10. With
+// niter = 0 the root form is never used and is 0 throughout (the power is not taken, which
+// would divide by zero).
+double root_form(double value, int niter) {
+  if (niter == 0) return 0.0;
+  const double root = std::pow(value, 1.0 / static_cast<double>(niter));
+  return root < 1e-10 ? 0.0 : root;
+}
+
+}  // namespace
+
+BooreWindow boore_window(double fc, double dt, int nt, int niter) {
+  BooreWindow w;
+  w.tdu = 1.0 / fc;
+  w.tw = 2.0 * w.tdu;
+  w.b = 1.2531;
+  w.c = w.b * 5.0 / w.tw;
+  // 13.591409145 stands for 5e, which makes the peak value 1.
+  w.a = std::pow(13.591409145 / w.tw, w.b);
+  w.tdu2 = 2.0 * w.tdu;
+  w.tdu3 = 3.0 * w.tdu;
+  const auto n = static_cast<std::size_t>(nt > 0 ? nt : 0);
+  w.bov.assign(n, 0.0);
+  w.bovn.assign(n, 0.0);
+  for (std::size_t i = 1; i < n; ++i) {
+    const double t = static_cast<double>(i) * dt;
+    double v = w.a * std::pow(t, w.b) * std::exp(-w.c * t);
+    if (t > w.tdu2) {
+      if (t <= w.tdu3)
+        v = v * std::cos((t - w.tdu2) * pi / 2 / w.tdu);
+      else
+        v = 0.0;
+    }
+    w.bov[i] = v;
+    w.bovn[i] = root_form(v, niter);
+  }
+  return w;
+}
+
+SatoEnvelope sato_envelope(double magnitude, double xxdis, double dt, int nt, int niter) {
+  SatoEnvelope e;
+  e.xxdis = xxdis;
+  e.tta = 0.0;
+  e.tbta = std::pow(10.0, 0.229 * magnitude - 1.112);
+  e.tctb = std::pow(10.0, 0.433 * magnitude - 1.936);
+  e.tdtc = std::pow(10.0, 0.778 * std::log10(xxdis) - 0.34);
+  e.ttb = e.tbta + e.tta;
+  e.ttc = e.tctb + e.ttb;
+  e.ttd = e.tdtc + e.ttc;
+  e.tdu15 = 1.5 * e.ttd;
+  e.tdu05 = 0.5 * e.ttd;
+  const double ln10 = std::log(10.0);
+  const auto n = static_cast<std::size_t>(nt > 0 ? nt : 0);
+  e.sato.assign(n, 0.0);
+  e.saton.assign(n, 0.0);
+  for (std::size_t i = 1; i < n; ++i) {
+    const double t = static_cast<double>(i) * dt;
+    double v = std::pow((t - e.tta) / e.tbta, 2.0);
+    if (t > e.ttb) {
+      // With a zero distance tdtc is 0 and the decay is exp(-inf) = 0 at once.
+      v = t <= e.ttc ? 1.0 : std::exp(-ln10 * (t - e.ttc) / e.tdtc);
+    }
+    if (t > e.ttd) {
+      if (t <= e.tdu15)
+        v = v * std::cos((t - e.ttd) * pi / 2 / e.tdu05);
+      else
+        v = 0.0;
+    }
+    e.sato[i] = v;
+    e.saton[i] = root_form(v, niter);
+  }
+  return e;
+}
+
+SatoSource sato_source(const Model& m) {
+  if (m.iflt.nf != 1) return {m.smjmw.ssmj, m.smjmw.sxdis / 1000.0};
+  // The observation table may be empty (no points): the record then reads as the origin.
+  const auto point = [](const std::vector<double>& table) {
+    return table.empty() ? 0.0 : table.front();
+  };
+  const double dx = point(m.obs.xob) - m.hypo.xh;
+  const double dy = point(m.obs.yob) - m.hypo.yh;
+  const double dz = point(m.obs.zob) - m.hypo.zh;
+  return {m.smjmw.smj, std::sqrt(dx * dx + dy * dy + dz * dz) / 1000.0};
+}
+
+}  // namespace duvore

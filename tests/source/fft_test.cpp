@@ -1,0 +1,159 @@
+// The transform of the source functions against its definition
+//   a_out(m) = sum over j of a_in(j) exp(+i ind 2 pai j m / n),  pai = 3.141592654,
+// and against the classic per-butterfly form it replaces.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <complex>
+#include <cstring>
+#include <numbers>
+#include <random>
+#include <stdexcept>
+#include <vector>
+
+#include "source/fft.h"
+
+namespace duvore {
+namespace {
+
+using C = std::complex<double>;
+constexpr double pai = 3.141592654;
+
+std::vector<C> random_data(int n, unsigned seed) {
+  std::mt19937 engine(seed);
+  std::uniform_real_distribution<double> uniform(-1.0, 1.0);
+  std::vector<C> a(static_cast<std::size_t>(n));
+  for (C& z : a) z = {uniform(engine), uniform(engine)};
+  return a;
+}
+
+double norm(const std::vector<C>& a) {
+  double s = 0;
+  for (const C& z : a) s += std::norm(z);
+  return std::sqrt(s);
+}
+
+TEST(Fft, LengthOneLeavesTheDataUnchanged) {
+  for (int ind : {1, -1}) {
+    C a[1] = {{0.3, -0.7}};
+    Fft(1).transform(a, ind);
+    EXPECT_EQ(a[0], C(0.3, -0.7));
+  }
+}
+
+TEST(Fft, LengthTwoIsSumAndDifferenceForEitherSign) {
+  for (int ind : {1, -1}) {
+    C a[2] = {{1.5, 2.0}, {0.25, -1.0}};
+    Fft(2).transform(a, ind);
+    EXPECT_EQ(a[0], C(1.75, 1.0));
+    EXPECT_EQ(a[1], C(1.25, 3.0));
+  }
+}
+
+TEST(Fft, ImpulseAtTheFirstElementGivesAllOnes) {
+  for (int ind : {1, -1}) {
+    std::vector<C> a(16);
+    a[0] = 1.0;
+    Fft(16).transform(a.data(), ind);
+    for (const C& z : a) EXPECT_EQ(z, C(1.0, 0.0));
+  }
+}
+
+TEST(Fft, AllOnesGiveNAtZeroFrequencyOnly) {
+  for (int ind : {1, -1}) {
+    std::vector<C> a(32, C(1.0, 0.0));
+    Fft(32).transform(a.data(), ind);
+    EXPECT_EQ(a[0], C(32.0, 0.0));
+    // The ones cancel in exact pairs: every other element is exactly zero.
+    for (std::size_t m = 1; m < a.size(); ++m) EXPECT_EQ(a[m], C(0.0, 0.0)) << m;
+  }
+}
+
+TEST(Fft, ImpulseAtTheSecondElementFollowsTheSignOfTheExponent) {
+  const int n = 64;
+  for (int ind : {1, -1}) {
+    std::vector<C> a(n);
+    a[1] = 1.0;
+    Fft(n).transform(a.data(), ind);
+    for (int m = 0; m < n; ++m) {
+      const double phi = ind * 2.0 * std::numbers::pi * m / n;
+      // Output m turns by pai times a sum of twiddle fractions k / kmax below 2, plus exact
+      // half-turns: at most 2 |pai - pi| = 8.2e-10 rad from the exact phase.
+      EXPECT_NEAR(a[static_cast<std::size_t>(m)].real(), std::cos(phi), 1e-9) << m;
+      EXPECT_NEAR(a[static_cast<std::size_t>(m)].imag(), std::sin(phi), 1e-9) << m;
+    }
+  }
+}
+
+TEST(Fft, ForwardThenBackwardGivesNTimesTheInput) {
+  const int n = 1024;
+  const std::vector<C> input = random_data(n, 1);
+  std::vector<C> a = input;
+  const Fft fft(n);
+  fft.transform(a.data(), 1);
+  fft.transform(a.data(), -1);
+  std::vector<C> error(a.size());
+  for (std::size_t m = 0; m < a.size(); ++m) error[m] = a[m] - static_cast<double>(n) * input[m];
+  // The ten-digit pi does not spoil the round trip: every twiddle has unit modulus whatever
+  // the angle and the backward twiddles are the exact conjugates of the forward ones, so only
+  // rounding remains, a few ulps per stage over 2 x 10 stages (measured 4e-16).
+  EXPECT_LT(norm(error) / (n * norm(input)), 1e-14);
+}
+
+TEST(Fft, AgreesWithTheDirectSumWrittenWithTheSamePi) {
+  const int n = 128;
+  for (int ind : {1, -1}) {
+    const std::vector<C> input = random_data(n, 2);
+    std::vector<C> a = input;
+    Fft(n).transform(a.data(), ind);
+    std::vector<C> error(a.size());
+    for (int m = 0; m < n; ++m) {
+      std::complex<long double> sum = 0;
+      for (int j = 0; j < n; ++j) {
+        // j m reduced modulo n, as the butterflies never turn by more than a full circle.
+        const long double phi = ind * 2.0L * pai * ((j * m) % n) / n;
+        sum += std::complex<long double>(input[static_cast<std::size_t>(j)]) *
+               std::complex<long double>(std::cos(phi), std::sin(phi));
+      }
+      error[static_cast<std::size_t>(m)] = a[static_cast<std::size_t>(m)] - C(sum);
+    }
+    // The butterflies take their half-turns as an exact -1 while the direct sum turns by pai:
+    // a phase difference of up to 7 stages x 4.1e-10 rad, so 1e-8 of the norm; a wrong twiddle
+    // or ordering gives errors of order 1.
+    EXPECT_LT(norm(error) / (std::sqrt(n) * norm(input)), 1e-8) << ind;
+  }
+}
+
+TEST(Fft, TableTransformIsBitForBitTheClassicForm) {
+  // Same twiddle arguments, same cos and sin, same products and sums per butterfly: nothing
+  // may differ, down to the signs of zeros.
+  for (int n = 1; n <= 8192; n *= 2) {
+    const Fft fft(n);
+    for (int ind : {1, -1}) {
+      std::vector<C> a = random_data(n, static_cast<unsigned>(n));
+      a[0] = C(0.0, -0.0);
+      std::vector<C> b = a;
+      fft.transform(a.data(), ind);
+      dwvfast(n, b.data(), ind);
+      EXPECT_EQ(std::memcmp(a.data(), b.data(), a.size() * sizeof(C)), 0) << n << " " << ind;
+    }
+  }
+}
+
+TEST(Fft, RejectsLengthsThatAreNotPowersOfTwo) {
+  for (int n : {0, -4, 3, 6, 12, 8211}) {
+    EXPECT_THROW(Fft{n}, std::invalid_argument) << n;
+    std::vector<C> a(16, C(1.0, 2.0));
+    EXPECT_THROW(dwvfast(n, a.data(), 1), std::invalid_argument) << n;
+    EXPECT_EQ(a, std::vector<C>(16, C(1.0, 2.0))) << "touched the data of a rejected length";
+  }
+}
+
+TEST(Fft, RejectsADirectionOtherThanPlusOrMinusOne) {
+  std::vector<C> a(8);
+  EXPECT_THROW(Fft(8).transform(a.data(), 0), std::invalid_argument);
+  EXPECT_THROW(Fft(8).transform(a.data(), 2), std::invalid_argument);
+}
+
+}  // namespace
+}  // namespace duvore
