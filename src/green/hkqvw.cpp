@@ -32,9 +32,11 @@ void sum_subfaults(const Model& m, const GreenSetup& setup, int io, int iob, dou
   const cplx cpx(0, 1);
   const Flt& flt = m.flt;
   const ComplexMedium medium = complex_medium(m.strc, freq);
-  cplx& ggx = a.gx(io, iob, 0);
-  cplx& ggy = a.gy(io, iob, 0);
-  cplx& ggz = a.gz(io, iob, 0);
+  // Local sums, stored once: neighbouring frequencies share cache lines of the result arrays
+  // and belong to other threads.
+  cplx ggx = a.gx(io, iob, 0);
+  cplx ggy = a.gy(io, iob, 0);
+  cplx ggz = a.gz(io, iob, 0);
   for (int is = 0; is < m.iflt.nf; ++is) {
     if (flt.slip[is] == 0) continue;
     const double rx = flt.xs[is] - m.obs.xob[iob];
@@ -64,6 +66,9 @@ void sum_subfaults(const Model& m, const GreenSetup& setup, int io, int iob, dou
     ggy += g.gy;
     ggz += g.gz;
   }
+  a.gx(io, iob, 0) = ggx;
+  a.gy(io, iob, 0) = ggy;
+  a.gz(io, iob, 0) = ggz;
 }
 
 }  // namespace
