@@ -20,6 +20,8 @@ struct StopCase {
   const char* message;  // the line under "from Indat:", on the console and in the listing
 };
 
+void PrintTo(const StopCase& c, std::ostream* os) { *os << c.name; }
+
 class InputStops : public ::testing::TestWithParam<StopCase> {};
 
 TEST_P(InputStops, WriteTheirMessageToConsoleAndListingAndExitWithOne) {
@@ -158,6 +160,8 @@ struct IoErrorCase {
   std::function<std::string()> input;
   const char* message;
 };
+
+void PrintTo(const IoErrorCase& c, std::ostream* os) { *os << c.name; }
 
 class InputErrors : public ::testing::TestWithParam<IoErrorCase> {};
 
