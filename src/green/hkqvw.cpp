@@ -3,6 +3,7 @@
 #include <cmath>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "driver/exit_status.h"
 #include "fmtio/format.h"
@@ -98,17 +99,29 @@ void hkqvw(RunContext& ctx, const Model& m, Arrays& a) {
   const double pai = setup.pai;
   const fmtio::Format progress("('   Freq (%) =',F7.3,' (',F5.1,' %),')");
 
-  // Frequencies are independent of one another and may run on several threads; each prints
-  // its progress line in frequency order before it starts its sums.
-#pragma omp parallel for ordered schedule(dynamic)
+  const auto progress_line = [&](int io) {
+    const double freq = (io * m.freq.dom) / (pai + pai);
+    return progress({freq, static_cast<double>(io) / nom * 100});
+  };
+
+  // Frequencies are independent of one another and may run on several threads. A frequency
+  // marks itself started and prints every line whose frequency and all earlier ones have
+  // started, so the lines come one per frequency and in order, and no thread waits for
+  // another's turn.
+  std::vector<char> started(static_cast<std::size_t>(nom) + 1, 0);
+  int next_line = m.freq.iom1;
+#pragma omp parallel for schedule(dynamic)
   for (int io = m.freq.iom1; io <= nom; ++io) {
+#pragma omp critical(duvore_hkqvw_progress)
+    {
+      started[io] = 1;
+      for (; next_line <= nom && started[next_line]; ++next_line)
+        ctx.console.out << progress_line(next_line) << std::flush;
+    }
     const double om = io * m.freq.dom;
     const double freq = om / (pai + pai);
     const double omtd = om * m.flt.tlc;
     const double sinc = boxcar_sinc(omtd);
-    const std::string line = progress({freq, static_cast<double>(io) / nom * 100});
-#pragma omp ordered
-    { ctx.console.out << line << std::flush; }
     for (int iob = 0; iob < nob; ++iob)
       sum_subfaults(m, setup, io, iob, om, freq, omtd, sinc, snf, a);
   }
