@@ -47,25 +47,34 @@ int main() {
   for (int nom : {4096, 4105}) {
     std::vector<std::complex<double>> x(2 * nom);
     for (int j = 0; j < 2 * nom; ++j) x[j] = {std::sin(0.1 * j), std::cos(0.3 * j)};
-    double t_dft = seconds([&] { volatile auto y = dft(x, 1); (void)y; }, 50);
+    double t_dft = seconds(
+        [&] {
+          volatile auto y = dft(x, 1);
+          (void)y;
+        },
+        50);
     std::printf("dft, n = %d: %.3f ms\n", 2 * nom, 1e3 * t_dft);
   }
   const int nom = 4105, nob = 5;
   const std::string text = synthetic_file(nom, nob);
   ResultSpectra r;
-  double t_read = seconds([&] {
-    std::istringstream in(text);
-    r = read_result_file(in, "synthetic");
-  }, 5);
+  double t_read = seconds(
+      [&] {
+        std::istringstream in(text);
+        r = read_result_file(in, "synthetic");
+      },
+      5);
   std::printf("read %d points x %d frequencies: %.1f ms (%.1f MB/s)\n", nob, nom, 1e3 * t_read,
               text.size() / t_read / 1e6);
   Motion m;
   double t_motion = seconds([&] { m = point_motion(r, 0, SignConvention::minus_iwt); }, 10);
   std::printf("time histories of one point (9 series): %.2f ms\n", 1e3 * t_motion);
   const auto periods = default_periods();
-  double t_resp = seconds([&] {
-    for (double t : periods) (void)oscillator_peak(m.acc[0], m.grid.dt, t, 0.05);
-  }, 10);
+  double t_resp = seconds(
+      [&] {
+        for (double t : periods) (void)oscillator_peak(m.acc[0], m.grid.dt, t, 0.05);
+      },
+      10);
   std::printf("response spectrum, %zu periods, one component: %.2f ms\n", periods.size(),
               1e3 * t_resp);
 }

@@ -72,9 +72,12 @@ Options parse_options(const std::vector<std::string>& args) {
       o.help = true;
     } else if (a == "--sign") {
       const std::string& v = value();
-      if (v == "changed") o.sign = SignConvention::minus_iwt;
-      else if (v == "not-changed") o.sign = SignConvention::plus_iwt;
-      else throw UsageError("--sign: expected changed or not-changed, found \"" + v + "\"");
+      if (v == "changed")
+        o.sign = SignConvention::minus_iwt;
+      else if (v == "not-changed")
+        o.sign = SignConvention::plus_iwt;
+      else
+        throw UsageError("--sign: expected changed or not-changed, found \"" + v + "\"");
     } else if (a == "--listing") {
       o.listing = value();
     } else if (a == "--out") {
@@ -125,8 +128,7 @@ void run_wave(const Options& options, std::ostream& out) {
     sign_source = listing.string();
   }
 
-  const std::vector<double> periods =
-      options.periods.empty() ? default_periods() : options.periods;
+  const std::vector<double> periods = options.periods.empty() ? default_periods() : options.periods;
   const bool plots = options.plots && plots_available();
 
   const fs::path dir(options.out_dir);

@@ -13,11 +13,11 @@ namespace duvore::wave {
 
 struct Options {
   std::string result_file = "grfault.axyz";
-  std::string listing;                    // empty: fort.10 beside the result file
-  std::optional<SignConvention> sign;     // overrides the listing
+  std::string listing;                 // empty: fort.10 beside the result file
+  std::optional<SignConvention> sign;  // overrides the listing
   std::string out_dir = "wave";
   double damping = 0.05;
-  std::vector<double> periods;            // empty: default_periods()
+  std::vector<double> periods;  // empty: default_periods()
   bool plots = true;
   bool help = false;
 };

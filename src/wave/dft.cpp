@@ -16,7 +16,8 @@ bool is_power_of_two(std::size_t n) { return n != 0 && (n & (n - 1)) == 0; }
 // j*m or k*k do not lose the angle's digits.
 cd unit_root(std::int64_t num, std::int64_t den, int sign) {
   num %= den;
-  double angle = sign * 2.0 * std::numbers::pi * static_cast<double>(num) / static_cast<double>(den);
+  double angle =
+      sign * 2.0 * std::numbers::pi * static_cast<double>(num) / static_cast<double>(den);
   return {std::cos(angle), std::sin(angle)};
 }
 

@@ -9,7 +9,8 @@ namespace duvore::wave {
 
 OscillatorPeak oscillator_peak(std::span<const double> acc, double dt, double period,
                                double damping) {
-  if (!(period > 0) || !(dt > 0)) throw std::invalid_argument("oscillator_peak: need period, dt > 0");
+  if (!(period > 0) || !(dt > 0))
+    throw std::invalid_argument("oscillator_peak: need period, dt > 0");
   if (!(damping >= 0 && damping < 1))
     throw std::invalid_argument("oscillator_peak: need 0 <= damping < 1");
   const double w = 2 * std::numbers::pi / period;
@@ -32,8 +33,8 @@ OscillatorPeak oscillator_peak(std::span<const double> acc, double dt, double pe
   const double q = 2 * z / (w3 * dt);
   const double b11 = e * ((p + z / w) * s / wd + (q + 1 / w2) * c) - q;
   const double b12 = -e * (p * s / wd + q * c) - 1 / w2 + q;
-  const double b21 = e * ((p + z / w) * (c - z / r * s) - (q + 1 / w2) * (wd * s + z * w * c)) +
-                     1 / (w2 * dt);
+  const double b21 =
+      e * ((p + z / w) * (c - z / r * s) - (q + 1 / w2) * (wd * s + z * w * c)) + 1 / (w2 * dt);
   const double b22 = -e * (p * (c - z / r * s) - q * (wd * s + z * w * c)) - 1 / (w2 * dt);
 
   const std::size_t n = acc.size();
@@ -53,7 +54,7 @@ OscillatorPeak oscillator_peak(std::span<const double> acc, double dt, double pe
 
 std::vector<double> default_periods() {
   return {0.01, 0.02, 0.03, 0.05, 0.075, 0.1, 0.15, 0.2, 0.25, 0.3, 0.4,
-          0.5,  0.75, 1.0,  1.5,  2.0,   3.0, 4.0,  5.0, 7.5, 10.0};
+          0.5,  0.75, 1.0,  1.5,  2.0,   3.0, 4.0,  5.0, 7.5,  10.0};
 }
 
 }  // namespace duvore::wave

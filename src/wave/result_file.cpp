@@ -131,7 +131,9 @@ ResultSpectra read_result_file(std::istream& in, const std::string& name) {
   }
   if (!trim(line.size() > 31 ? std::string_view(line).substr(31) : "").empty())
     lines.fail("frequency grid: unexpected text after column 31");
-  if (!(r.dom > 0)) lines.fail("frequency grid: dom must be positive, found " + quoted(trim(column_field(line, 0, 10))));
+  if (!(r.dom > 0))
+    lines.fail("frequency grid: dom must be positive, found " +
+               quoted(trim(column_field(line, 0, 10))));
   if (r.iom1 < 1 || r.nom < r.iom1)
     lines.fail("frequency grid: need 1 <= iom1 <= nom, found iom1 = " + std::to_string(r.iom1) +
                ", nom = " + std::to_string(r.nom));
@@ -144,7 +146,8 @@ ResultSpectra read_result_file(std::istream& in, const std::string& name) {
   }
   if (!trim(line.size() > 11 ? std::string_view(line).substr(11) : "").empty())
     lines.fail("number of observation points: unexpected text after column 11");
-  if (r.nob < 1) lines.fail("number of observation points must be at least 1, found " + std::to_string(r.nob));
+  if (r.nob < 1)
+    lines.fail("number of observation points must be at least 1, found " + std::to_string(r.nob));
 
   for (int i = 0; i < 3; ++i) {
     lines.require(line, "an empty line");
@@ -157,7 +160,8 @@ ResultSpectra read_result_file(std::istream& in, const std::string& name) {
     auto& point = r.spectra[iob];
     for (int k = r.iom1; k <= r.nom; ++k) {
       lines.require(line, ("the spectra of observation point " + std::to_string(iob + 1) +
-                           " at frequency index " + std::to_string(k)).c_str());
+                           " at frequency index " + std::to_string(k))
+                              .c_str());
       std::string_view body = std::string_view(line);
       while (!body.empty() && body.back() == ' ') body.remove_suffix(1);
       if (body.size() != static_cast<std::size_t>(kDataLineLength))

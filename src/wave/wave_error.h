@@ -24,8 +24,8 @@ struct WriteError : WaveError {
 // Exit statuses of duvore-wave; main maps every failure to one of them.
 enum class WaveExit : int {
   success = 0,
-  bad_usage = 1,   // unknown option or option value
-  bad_input = 2,   // result file or run listing missing or malformed
+  bad_usage = 1,  // unknown option or option value
+  bad_input = 2,  // result file or run listing missing or malformed
   write_failed = 3,
 };
 

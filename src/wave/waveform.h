@@ -17,8 +17,8 @@ std::complex<double> to_ordinary(std::complex<double> value, SignConvention conv
 // The sampling of the synthesised series: n = 2*nom samples over one period 2 pi / dom, so
 // dt = pi / (nom * dom) and the highest frequency in the file, nom*dom, is the Nyquist frequency.
 struct TimeGrid {
-  int n = 0;       // samples
-  double dt = 0;   // s
+  int n = 0;      // samples
+  double dt = 0;  // s
 };
 TimeGrid time_grid(int nom, double dom);
 

@@ -77,8 +77,7 @@ TEST(RunWave, WritesTablesWithAnalyticValues) {
   write_file(dir.path() / "grfault.axyz", PulseRun::file_text(+1));
   write_file(dir.path() / "fort.10", "\n SIGNS OF IMAGINARY PARTS FOR RESULTS ARE CHANGED\n");
   Options o = parse_options({(dir.path() / "grfault.axyz").string(), "--out",
-                             (dir.path() / "out").string(), "--no-plots", "--periods",
-                             "0.001,1"});
+                             (dir.path() / "out").string(), "--no-plots", "--periods", "0.001,1"});
   std::ostringstream console;
   run_wave(o, console);
   EXPECT_NE(console.str().find("signs of imaginary parts: changed"), std::string::npos);
@@ -127,8 +126,8 @@ TEST(RunWave, SignComesFromTheListingOrTheOption) {
   const fs::path result = dir.path() / "grfault.axyz";
   write_file(result, PulseRun::file_text(+1));
   auto pga_time = [&](std::vector<std::string> extra) {
-    std::vector<std::string> args = {result.string(), "--out", (dir.path() / "out").string(),
-                                     "--no-plots", "--periods", "1"};
+    std::vector<std::string> args = {result.string(), "--out",     (dir.path() / "out").string(),
+                                     "--no-plots",    "--periods", "1"};
     args.insert(args.end(), extra.begin(), extra.end());
     std::ostringstream console;
     run_wave(parse_options(args), console);
@@ -215,9 +214,12 @@ TEST(ReportFailure, MapsFailuresToExitStatuses) {
       return std::make_pair(code, err.str().substr(0, err.str().find('\n')));
     }
   };
-  EXPECT_EQ(status(UsageError("u")), std::make_pair(WaveExit::bad_usage, std::string("duvore-wave: u")));
-  EXPECT_EQ(status(WriteError("w")), std::make_pair(WaveExit::write_failed, std::string("duvore-wave: w")));
-  EXPECT_EQ(status(WaveError("f:3: x")), std::make_pair(WaveExit::bad_input, std::string("duvore-wave: f:3: x")));
+  EXPECT_EQ(status(UsageError("u")),
+            std::make_pair(WaveExit::bad_usage, std::string("duvore-wave: u")));
+  EXPECT_EQ(status(WriteError("w")),
+            std::make_pair(WaveExit::write_failed, std::string("duvore-wave: w")));
+  EXPECT_EQ(status(WaveError("f:3: x")),
+            std::make_pair(WaveExit::bad_input, std::string("duvore-wave: f:3: x")));
 }
 
 }  // namespace

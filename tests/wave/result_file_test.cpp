@@ -23,10 +23,18 @@ TEST(ParseRealField, ReadsEveryWrittenForm) {
     double value;
   };
   const Row rows[] = {
-      {" 0.12345E-03", 0.12345e-3},  {"-0.12345E+01", -1.2345},     {" 0.00000E+00", 0.0},
-      {"-.12345E+01", -1.2345},      {" 0.10000-101", 0.1e-101},    {"-0.99999+123", -0.99999e123},
-      {"  0.5D+02", 50.0},           {"1.5e3", 1500.0},             {"  42", 42.0},
-      {"-3.", -3.0},                 {".25", 0.25},                 {"+0.1E+00", 0.1},
+      {" 0.12345E-03", 0.12345e-3},
+      {"-0.12345E+01", -1.2345},
+      {" 0.00000E+00", 0.0},
+      {"-.12345E+01", -1.2345},
+      {" 0.10000-101", 0.1e-101},
+      {"-0.99999+123", -0.99999e123},
+      {"  0.5D+02", 50.0},
+      {"1.5e3", 1500.0},
+      {"  42", 42.0},
+      {"-3.", -3.0},
+      {".25", 0.25},
+      {"+0.1E+00", 0.1},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.field);
@@ -65,8 +73,8 @@ TEST(ParseRealField, RejectsWhatTheWriterNeverProduces) {
 // three-digit exponents included, to the five digits E12.5 keeps (half a unit in the fifth
 // digit of a mantissa >= 0.1 is at most 5e-5 relative).
 TEST(ParseRealField, RoundTripsFiveDigits) {
-  for (double v : {1.0, -1.0, 0.123456, -9.99994e-7, 3.14159e99, 2.71828e100, -1.5e-100, 7e-120,
-                   123456.7}) {
+  for (double v :
+       {1.0, -1.0, 0.123456, -9.99994e-7, 3.14159e99, 2.71828e100, -1.5e-100, 7e-120, 123456.7}) {
     SCOPED_TRACE(e12_5(v));
     EXPECT_EQ(e12_5(v).size(), 12u);
     EXPECT_NEAR(parse_real_field(e12_5(v)), v, 5e-5 * std::abs(v));
@@ -140,13 +148,15 @@ TEST(ReadResultFile, RejectsDamagedFilesWithTheirPlace) {
        "f:1: frequency grid: need 1 <= iom1 <= nom, found iom1 = 3, nom = 2"},
       {replace_line(1, "   0.500000         1       2.5"),
        "f:1: frequency grid: not an integer: \"2.5\""},
-      {replace_line(2, "          0"), "f:2: number of observation points must be at least 1, found 0"},
+      {replace_line(2, "          0"),
+       "f:2: number of observation points must be at least 1, found 0"},
       {replace_line(4, " 1"), "f:4: expected an empty line before the spectra"},
       {replace_line(7, nan_line), "f:7: field 2: not a number: \"NaN\""},
       {replace_line(8, nan_line.substr(0, 61)),
        "f:8: expected a line of 73 characters (a blank and six 12-column numbers), found 61"},
       {good.substr(0, good.rfind('\n', good.size() - 2) + 1),
-       "f:9: unexpected end of file, expected the spectra of observation point 2 at frequency index 2"},
+       "f:9: unexpected end of file, expected the spectra of observation point 2 at frequency "
+       "index 2"},
       {good + good, "f:10: unexpected text after the last spectrum line"},
   };
   for (const Row& r : rows) {

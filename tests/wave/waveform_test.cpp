@@ -49,8 +49,8 @@ TEST(PointMotion, RecoversAnalyticPulseInBothConventions) {
   const Gaussian p{6.0, 0.3};
   for (int nom : {101, 128, 150, 256}) {
     for (SignConvention convention : {SignConvention::minus_iwt, SignConvention::plus_iwt}) {
-      SCOPED_TRACE(::testing::Message() << "nom = " << nom << ", convention "
-                                        << static_cast<int>(convention));
+      SCOPED_TRACE(::testing::Message()
+                   << "nom = " << nom << ", convention " << static_cast<int>(convention));
       const Motion m = point_motion(pulse_file(p, dom, nom, convention), 0, convention);
       ASSERT_EQ(m.grid.n, 2 * nom);
       EXPECT_NEAR(m.grid.dt, period / (2 * nom), 1e-15);
@@ -73,8 +73,8 @@ TEST(PointMotion, RecoversAnalyticPulseInBothConventions) {
 TEST(PointMotion, WrongConventionReversesTime) {
   const double period = 20, dom = 2 * kPi / period;
   const Gaussian p{6.0, 0.3};
-  const Motion m = point_motion(pulse_file(p, dom, 128, SignConvention::minus_iwt), 0,
-                                SignConvention::plus_iwt);
+  const Motion m =
+      point_motion(pulse_file(p, dom, 128, SignConvention::minus_iwt), 0, SignConvention::plus_iwt);
   for (int j = 0; j < m.grid.n; ++j)
     ASSERT_NEAR(m.acc[0][j], p.g2(period - j * m.grid.dt), 1e-9 / (p.s * p.s));
 }
@@ -87,16 +87,16 @@ TEST(PointMotion, SingleHarmonics) {
   const int nom = 12;
   struct Row {
     int k;
-    cd value;     // ordinary-convention coefficient, in units of the period
-    double amp;   // expected amplitude of cos(w t - phase)
+    cd value;    // ordinary-convention coefficient, in units of the period
+    double amp;  // expected amplitude of cos(w t - phase)
     double phase;
   };
   const Row rows[] = {
-      {3, {0.5, 0}, 1, 0},              // the first bin in the file
-      {5, {0, -0.5}, 1, kPi / 2},       // -i/2: sin(w t)
+      {3, {0.5, 0}, 1, 0},         // the first bin in the file
+      {5, {0, -0.5}, 1, kPi / 2},  // -i/2: sin(w t)
       {7, {0.5 * std::sqrt(0.5), -0.5 * std::sqrt(0.5)}, 1, kPi / 4},
-      {12, {1, 0}, 1, 0},                // Nyquist
-      {12, {1, 3}, 1, 0},                // Nyquist: imaginary part dropped
+      {12, {1, 0}, 1, 0},  // Nyquist
+      {12, {1, 3}, 1, 0},  // Nyquist: imaginary part dropped
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(::testing::Message() << "k = " << row.k << ", value " << row.value);
