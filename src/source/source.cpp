@@ -8,8 +8,11 @@
 #include <string>
 #include <vector>
 
+// OpenMP directives that vanish, without unknown-pragma warnings, when OpenMP is not found.
 #ifdef _OPENMP
-#include <omp.h>
+#define DUVORE_OMP(directive) _Pragma(directive)
+#else
+#define DUVORE_OMP(directive)
 #endif
 
 #include "driver/exit_status.h"
@@ -276,10 +279,10 @@ void source(RunContext& ctx, Model& m, Arrays& a) {
   std::vector<char> finished(static_cast<std::size_t>(ncomputed), 0);
   int next_to_report = 0;
   std::exception_ptr failure;
-#pragma omp parallel
+  DUVORE_OMP("omp parallel")
   {
     Work w(g.nfast);
-#pragma omp for schedule(dynamic)
+    DUVORE_OMP("omp for schedule(dynamic)")
     for (int c = 0; c < ncomputed; ++c) {
       std::exception_ptr error;
       try {
@@ -288,7 +291,7 @@ void source(RunContext& ctx, Model& m, Arrays& a) {
       } catch (...) {
         error = std::current_exception();
       }
-#pragma omp critical(source_progress)
+      DUVORE_OMP("omp critical(source_progress)")
       {
         if (error && !failure) failure = error;
         finished[static_cast<std::size_t>(c)] = 1;
