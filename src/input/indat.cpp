@@ -30,6 +30,11 @@ std::string ask_file_name(RunContext& ctx) {
     throw fmtio::IoError("standard input: end of input before the input file name");
   const auto end = line.find_last_not_of(" \t\r");
   line.erase(end == std::string::npos ? 0 : end + 1);
+  // An empty name would open the output folder itself, and the system ends a name at a NUL,
+  // which would open a different file from the one the user typed.
+  if (line.empty()) throw fmtio::IoError("standard input: the input file name is empty");
+  if (line.find('\0') != std::string::npos)
+    throw fmtio::IoError("standard input: the input file name holds a NUL character");
   return line;
 }
 
