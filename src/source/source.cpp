@@ -183,6 +183,9 @@ void write_column_header(fmtio::OutputFile& file, const std::string& leading, in
   file.written();
 }
 
+const char* const series_names[] = {"Moment-Rate-Acc-1.csv", "Moment-Rate-Acc-2.csv"};
+const char* const amplitude_names[] = {"Moment-Rate-AccAmp-1.csv", "Moment-Rate-AccAmp-2.csv"};
+
 // Moment-Rate-Acc-<set>.csv: "(F8.4,300(',',E17.5))" records of time and every sub-fault's
 // series.
 void write_series_file(const std::filesystem::path& path, const Arrays& a, const Grid& g,
@@ -335,10 +338,22 @@ void source(RunContext& ctx, Model& m, Arrays& a) {
                          list_record({"  Two sets of the double derivatives of the normalized"}) +
                          list_record({"  moment rates are stored in"}) +
                          list_record({"  Moment-Rate-Acc-1.csv and Moment-Rate-Acc-2.csv"});
-  write_series_file(ctx.folder / "Moment-Rate-Acc-1.csv", a, g, nf, 0);
-  write_series_file(ctx.folder / "Moment-Rate-Acc-2.csv", a, g, nf, 1);
-  write_amplitude_file(ctx.folder / "Moment-Rate-AccAmp-1.csv", a, g, bos, nf, 0);
-  write_amplitude_file(ctx.folder / "Moment-Rate-AccAmp-2.csv", a, g, bos, nf, 1);
+  // The four large files are independent of one another: they are formatted side by side.
+  failure = nullptr;
+  DUVORE_OMP("omp parallel for schedule(dynamic)")
+  for (int file = 0; file < 4; ++file) {
+    try {
+      const int set = file % 2;
+      if (file < 2)
+        write_series_file(ctx.folder / series_names[set], a, g, nf, set);
+      else
+        write_amplitude_file(ctx.folder / amplitude_names[set], a, g, bos, nf, set);
+    } catch (...) {
+      DUVORE_OMP("omp critical(source_files)")
+      if (!failure) failure = std::current_exception();
+    }
+  }
+  if (failure) std::rethrow_exception(failure);
 }
 
 }  // namespace duvore
