@@ -25,16 +25,24 @@ void write_banner(RunContext& ctx) {
   say(ctx, {"Terms: free to use, see the LICENSE file"});
 }
 
+void stage_done(RunContext& ctx, const char* stage) {
+  if (ctx.stage_done) ctx.stage_done(stage);
+}
+
 void simulate(RunContext& ctx) {
   Model m;
   Arrays a;
   write_banner(ctx);
   indat(ctx, m, a);
+  stage_done(ctx, "input and source functions");
   const WholeFault w = whole_fault(m);
   write_whole_fault(ctx, w, m);
   write_source_check(ctx, m, a, w);
+  stage_done(ctx, "whole-fault summary and check file");
   hkqvw(ctx, m, a);
+  stage_done(ctx, "synthesis");
   otdat(ctx, m, a);
+  stage_done(ctx, "result file");
   say(ctx, {});
   say(ctx, {"Use FFT program \"wavedraw\" to plot waveforms"});
 }

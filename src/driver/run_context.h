@@ -3,6 +3,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <iosfwd>
 
 #include "fmtio/listing.h"
@@ -24,6 +25,9 @@ struct RunContext {
   Console console;
   std::filesystem::path folder;  // where every output goes; relative input names start here
   fmtio::Listing listing;        // fort.10, created by its first write
+  // Called with the stage's name each time a stage of the run completes, so that a benchmark
+  // can time the stages of a real run; empty in the program itself.
+  std::function<void(const char* stage)> stage_done;
 };
 
 }  // namespace duvore
