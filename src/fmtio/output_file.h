@@ -1,6 +1,7 @@
 // An output file written whole or not at all: the text goes to a temporary file beside the
 // final one, which is renamed into place by commit(). Until then any earlier file of that name
-// stays as it was; a file never committed is removed.
+// stays as it was; a file never committed is removed, also when the run is interrupted by a
+// signal once remove_temporaries_on_signals() has been called.
 #pragma once
 
 #include <cstdio>
@@ -29,9 +30,16 @@ class OutputFile {
  private:
   void drain();
   std::filesystem::path final_path_, temp_path_;
+  int slot_ = -1;  // in the table of temporary files that a signal removes, or -1
   std::FILE* file_ = nullptr;
   std::string buffer_;
   bool committed_ = false;
 };
+
+// Installs handlers for SIGINT, SIGTERM and SIGHUP that remove the temporary files of the
+// output files not yet committed and then end the process by the same signal, so that an
+// interrupted run leaves no temporary file and its parent sees how it ended. The run listing,
+// a log, stays as far as it was written.
+void remove_temporaries_on_signals();
 
 }  // namespace duvore::fmtio
