@@ -70,7 +70,12 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string bytes(reinterpret_cast<const char*>(data), size);
-  if (duvore::fuzz::work_estimate(bytes) > work_limit) return -1;
+  const duvore::fuzz::Scan scan = duvore::fuzz::scan_input(bytes);
+  if (scan.work > work_limit) return -1;
+  // While a known fault waits for its fix, DUVORE_FUZZ_SKIP_STILL_SUBFAULTS=1 leaves out the
+  // inputs that show it, so that a session can look for other faults.
+  if (scan.odd_still_subfault && std::getenv("DUVORE_FUZZ_SKIP_STILL_SUBFAULTS") != nullptr)
+    return -1;
   for (const auto& entry : fs::directory_iterator(folder())) fs::remove(entry.path());
   std::ofstream(folder() / input_name, std::ios::binary) << bytes;
 

@@ -14,7 +14,15 @@
 
 namespace duvore::fuzz {
 
-inline double work_estimate(const std::string& bytes) {
+struct Scan {
+  double work = 0;
+  // A sub-fault with zero slip whose corner frequency may come out non-positive or
+  // non-finite, or whose fmax is not positive: its source functions are not finite.
+  bool odd_still_subfault = false;
+};
+
+inline Scan scan_input(const std::string& bytes) {
+  Scan scan;
   using fmtio::Field;
   std::ostringstream warnings;
   fmtio::ListReader in("scan", bytes, warnings);
@@ -34,8 +42,8 @@ inline double work_estimate(const std::string& bytes) {
     in.skip("");
     in.read({Field("", real), Field("", real), Field("", nl), Field("", nw), Field("", integer)});
     // Counts the program refuses stop it before any work.
-    if (nl < 1 || nw < 1 || static_cast<long long>(nl) * nw > 203) return 0;
-    if (nt < 2 || nt > 8192) return 0;
+    if (nl < 1 || nw < 1 || static_cast<long long>(nl) * nw > 203) return scan;
+    if (nt < 2 || nt > 8192) return scan;
     in.skip("");
     in.read({Field("", real), Field("", real), Field("", real), Field("", real), Field("", real),
              Field("", integer)});
@@ -44,9 +52,12 @@ inline double work_estimate(const std::string& bytes) {
       in.read({Field("", real), Field("", real), Field("", real)});
     }
     in.skip("");
-    for (int k = 0; k < nl * nw; ++k)
-      in.read({Field::ignored(""), Field("", real), Field("", real), Field("", real),
-               Field("", real), Field("", real), Field("", real)});
+    double slip = 0, sdrop = 0, fc = 0, fmax = 0;
+    for (int k = 0; k < nl * nw; ++k) {
+      in.read({Field::ignored(""), Field("", slip), Field("", real), Field("", sdrop),
+               Field("", fc), Field("", fmax), Field("", real)});
+      if (slip == 0 && (sdrop != 0 || !(fc > 0) || !(fmax > 0))) scan.odd_still_subfault = true;
+    }
     in.skip("");
     in.skip("");
     in.read({Field("", real), Field("", niter), Field("", integer)});
@@ -62,13 +73,14 @@ inline double work_estimate(const std::string& bytes) {
     in.skip("");
     in.read({Field("", nob)});
   } catch (const fmtio::IoError&) {
-    return 0;
+    return scan;
   }
   const double nf = static_cast<double>(nl) * nw;
   // Each sub-fault's two source functions take niter + 2 transforms of nt samples; the
   // synthesis takes nt / 2 frequencies for every sub-fault and observation point.
-  return nt * std::log2(nt) * nf * (std::max(niter, 0) + 2.0) +
-         nt / 2.0 * nf * std::clamp(nob, 0, 51) * 20;
+  scan.work = nt * std::log2(nt) * nf * (std::max(niter, 0) + 2.0) +
+              nt / 2.0 * nf * std::clamp(nob, 0, 51) * 20;
+  return scan;
 }
 
 }  // namespace duvore::fuzz

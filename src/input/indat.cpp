@@ -175,6 +175,7 @@ void read_phase_model(RunContext& ctx, Model& m, ListReader& in) {
   say(ctx, {"  Upper Limit Freq. for Random Phases (Hz) ", m.radiation.fphase});
   say(ctx, {"  Number of Iterrations =", b.niter});
   say(ctx, {"  Initial Random Number (1-999) =", seed});
+  check_iterations(ctx, b.niter);
   b.iseed = seed;
   if (seed < 0) {
     b.isame = seed;
@@ -290,6 +291,7 @@ void indat(RunContext& ctx, Model& m, Arrays& a) {
   read_subfaults(m, fault, in);
   build_fault_model(ctx, m, fault);
   check_subfault_sources(ctx, m, fault);
+  check_finite_moments_and_times(ctx, m, fault);
   read_phase_model(ctx, m, in);
   read_model_choices(ctx, m, in);
   read_sign(ctx, m, in);

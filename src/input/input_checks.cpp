@@ -66,6 +66,30 @@ void check_subfault_sources(RunContext& ctx, const Model& m, const FaultInput& i
   }
 }
 
+void check_finite_moments_and_times(RunContext& ctx, const Model& m, const FaultInput& in) {
+  // Computed as the driver and the fault model compute them: a product beyond the range of a
+  // double (a slip or a length many orders of magnitude off) becomes infinite there, and NaN
+  // in every spectrum that carries it.
+  const double sm = m.strc.dens * m.strc.vs * m.strc.vs;
+  const double sm0 = sm * (in.fdsum / m.iflt.nf) * in.slength * in.dwidth * 1e10;
+  if (!std::isfinite(sm0)) refuse(ctx, {" Seismic Moment is too large !!!!!! SM0=", sm0});
+  for (int k = 0; k < m.iflt.nf; ++k) {
+    const int number = k + 1;
+    const double element = sm * (m.flt.slip[k] / m.iflt.nd) * m.flt.sublength *
+                           m.flt.subwidth * 1e10;
+    if (!std::isfinite(element))
+      refuse(ctx, {" Sub-fault Seismic Moment too large !!!!!! Source No., SM0=",
+                   number, element});
+    if (!std::isfinite(m.flt.tdelay[k]))
+      refuse(ctx, {" Rupture time is not finite !!!!!! Source Number, Time Delay=", number,
+                   m.flt.tdelay[k]});
+  }
+}
+
+void check_iterations(RunContext& ctx, int niter) {
+  if (niter < 0) refuse(ctx, {" Number of iterations must not be negative !!!!!! NITER=", niter});
+}
+
 void check_green_function_choice(RunContext& ctx, int ncf) {
   if (ncf < 0 || ncf > 3) refuse(ctx, {" NCF must be 0, 1, 2 or 3 !!!!!! NCF=", ncf});
 }
@@ -77,9 +101,15 @@ void check_observation_count(RunContext& ctx, int nob) {
 void check_observation_points(RunContext& ctx, const Model& m) {
   for (int iob = 0; iob < m.obs.nob; ++iob)
     for (int is = 0; is < m.iflt.nf; ++is)
-      if (m.flt.slip[is] != 0 && distance(m, iob, is) == 0)
-        refuse(ctx, {" Observation point at a sub-fault centre !!!!!! OB NUM.,Source No.=",
-                     iob + 1, is + 1});
+      if (m.flt.slip[is] != 0) {
+        const double r = distance(m, iob, is);
+        if (r == 0)
+          refuse(ctx, {" Observation point at a sub-fault centre !!!!!! OB NUM.,Source No.=",
+                       iob + 1, is + 1});
+        // Coordinates far beyond any fault overflow the squares of the distance.
+        if (!std::isfinite(r))
+          refuse(ctx, {" Distance is not finite !!!!!! OB NUM.,Source No.=", iob + 1, is + 1});
+      }
 }
 
 }  // namespace duvore

@@ -18,9 +18,14 @@ void check_fault_counts(RunContext& ctx, const Iflt& iflt);
 void check_rupture_velocity(RunContext& ctx, double vr);
 // Stress drop, corner frequency and fmax of every sub-fault with non-zero slip.
 void check_subfault_sources(RunContext& ctx, const Model& m, const FaultInput& in);
+// Whole-fault and element moments and rupture times, which must be finite for any spectrum
+// to be.
+void check_finite_moments_and_times(RunContext& ctx, const Model& m, const FaultInput& in);
+void check_iterations(RunContext& ctx, int niter);
 void check_green_function_choice(RunContext& ctx, int ncf);
 void check_observation_count(RunContext& ctx, int nob);
-// An observation point at the centre of a sub-fault with non-zero slip has no defined response.
+// An observation point at the centre of a sub-fault with non-zero slip has no defined response,
+// nor one at a distance beyond the range of a double.
 void check_observation_points(RunContext& ctx, const Model& m);
 
 }  // namespace duvore

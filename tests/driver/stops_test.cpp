@@ -73,6 +73,23 @@ const StopCase stop_cases[] = {
      "  NCF must be 0, 1, 2 or 3 !!!!!! NCF= 4"},
     {"NegativeObservationCount", [](TestInput& t) { t.nob = "-1"; },
      "  NOB must not be negative !!!!!! NOB= -1"},
+    // Regressions: these inputs gave NaN or Infinity in grfault.axyz and the side files.
+    {"SlipBeyondTheRangeOfAMoment", [](TestInput& t) { t.subfaults = {"1,1e300,0,0,1.0,10,2"}; },
+     "  Seismic Moment is too large !!!!!! SM0=  Infinity"},
+    {"LengthBeyondTheRangeOfAMoment", [](TestInput& t) { t.fault = "1e300,10000,1,1,1"; },
+     "  Seismic Moment is too large !!!!!! SM0=  Infinity"},
+    {"ElementMomentOverflowsWhereTheAverageDoesNot",
+     [](TestInput& t) {
+       t.fault = "10000,10000,2,1,1";
+       t.subfaults = {"1,1e299,0,0,1.0,10,2", "2,-1e299,0,0,1.0,10,2"};
+     },
+     "  Sub-fault Seismic Moment too large !!!!!! Source No., SM0= 1  Infinity"},
+    {"HypocentreBeyondTheRangeOfATime", [](TestInput& t) { t.hypocentre = "1e300,0,0"; },
+     "  Rupture time is not finite !!!!!! Source Number, Time Delay= 1  Infinity"},
+    {"NegativeIterationCount", [](TestInput& t) { t.phases = "0,-5,1"; },
+     "  Number of iterations must not be negative !!!!!! NITER= -5"},
+    {"ObservationPointBeyondTheRangeOfADistance", [](TestInput& t) { t.points = {"1,1e300,0,0"}; },
+     "  Distance is not finite !!!!!! OB NUM.,Source No.= 1 1"},
     {"ObservationPointAtASubfaultCentre", [](TestInput& t) { t.points = {"1,5000,-5000,5000"}; },
      "  Observation point at a sub-fault centre !!!!!! OB NUM.,Source No.= 1 1"},
 };
