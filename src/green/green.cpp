@@ -7,10 +7,8 @@
 
 namespace duvore {
 
-namespace {
-
-// Horizontal unit vector from the source toward the observation point. Directly above or below
-// the source there is no azimuth; X is taken so that the average radiation stays finite.
+// Directly above or below the source there is no azimuth; X is taken so that the average
+// radiation stays finite.
 void horizontal_azimuth(const Vec3& rd, double& xns, double& yns) {
   const double xn = -rd[0];
   const double yn = -rd[1];
@@ -23,8 +21,6 @@ void horizontal_azimuth(const Vec3& rd, double& xns, double& yns) {
   xns = xn / xy2;
   yns = yn / xy2;
 }
-
-}  // namespace
 
 GreenSetup::GreenSetup(const Model& m)
     : strc(m.strc),

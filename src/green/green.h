@@ -87,6 +87,10 @@ Response homogeneous_p(int ncf, const UnitResponses& responses, const Vec3& rd, 
 // through the source the azimuth is taken along X.
 Response homogeneous_s(int ncf, const UnitResponses& responses, const Vec3& rd, double fsh);
 
+// Horizontal unit vector (xns, yns) from the source toward the observation point, for rd the
+// direction cosines from the point to the source; (1, 0) on the vertical through the source.
+void horizontal_azimuth(const Vec3& rd, double& xns, double& yns);
+
 // Theoretical radiation below ftr1 (Hz), average radiation (hp + hs) at and above ftr2, a linear
 // blend in frequency between; f = ftr1 is still purely theoretical, ftr1 = ftr2 switches.
 Response blend(const Response& theoretical, const Response& hp, const Response& hs, double freq,

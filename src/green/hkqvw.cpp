@@ -8,6 +8,7 @@
 #include "driver/exit_status.h"
 #include "fmtio/format.h"
 #include "fmtio/list_output.h"
+#include "green/fast_sum.h"
 #include "green/ffunction.h"
 #include "green/green.h"
 
@@ -24,10 +25,18 @@ void check_capacity(RunContext& ctx, int count, int nc, const char* heading, con
   throw RunStop{};
 }
 
+void clear_results(const Model& m, Arrays& a) {
+  for (int iob = 0; iob < m.obs.nob; ++iob) {
+    for (int io = 1; io <= m.freq.nom; ++io) {
+      a.gx(io, iob, 0) = 0;
+      a.gy(io, iob, 0) = 0;
+      a.gz(io, iob, 0) = 0;
+    }
+  }
+}
+
 // Adds the contribution of every sub-fault with slip to the spectra of frequency index io
-// (angular frequency om) at observation point iob. One call owns its (io, iob) elements and
-// sums the sub-faults in their order, so the sums do not depend on how frequencies are shared
-// among threads.
+// (angular frequency om) at observation point iob, in the straightforward form.
 void sum_subfaults(const Model& m, const GreenSetup& setup, int io, int iob, double om, double freq,
                    double omtd, double sinc, double snf, Arrays& a) {
   const cplx cpx(0, 1);
@@ -87,15 +96,8 @@ void hkqvw(RunContext& ctx, const Model& m, Arrays& a) {
   fmtio::write_list(header, {"Homogeneous Coefficients for P and S waves =", setup.fph, setup.fsh});
   ctx.listing.write(header);
 
-  for (int iob = 0; iob < nob; ++iob) {
-    for (int io = 1; io <= nom; ++io) {
-      a.gx(io, iob, 0) = 0;
-      a.gy(io, iob, 0) = 0;
-      a.gz(io, iob, 0) = 0;
-    }
-  }
+  clear_results(m, a);
 
-  const double snf = m.iflt.nd;
   const double pai = setup.pai;
   const fmtio::Format progress("('   Freq (%) =',F7.3,' (',F5.1,' %),')");
 
@@ -108,21 +110,37 @@ void hkqvw(RunContext& ctx, const Model& m, Arrays& a) {
   // marks itself started and prints every line whose frequency and all earlier ones have
   // started, so the lines come one per frequency and in order, and no thread waits for
   // another's turn.
+  const FastSum sums(m, a);
   std::vector<char> started(static_cast<std::size_t>(nom) + 1, 0);
   int next_line = m.freq.iom1;
-#pragma omp parallel for schedule(dynamic)
-  for (int io = m.freq.iom1; io <= nom; ++io) {
+#pragma omp parallel
+  {
+    FastSum::Workspace workspace = sums.workspace();
+#pragma omp for schedule(dynamic)
+    for (int io = m.freq.iom1; io <= nom; ++io) {
 #pragma omp critical(duvore_hkqvw_progress)
-    {
-      started[io] = 1;
-      for (; next_line <= nom && started[next_line]; ++next_line)
-        ctx.console.out << progress_line(next_line) << std::flush;
+      {
+        started[io] = 1;
+        const int first = next_line;
+        for (; next_line <= nom && started[next_line]; ++next_line)
+          ctx.console.out << progress_line(next_line);
+        if (next_line != first) ctx.console.out << std::flush;
+      }
+      sums.add_frequency(io, workspace, a);
     }
+  }
+}
+
+void reference_sums(const Model& m, Arrays& a) {
+  const GreenSetup setup(m);
+  clear_results(m, a);
+  const double snf = m.iflt.nd;
+  for (int io = m.freq.iom1; io <= m.freq.nom; ++io) {
     const double om = io * m.freq.dom;
-    const double freq = om / (pai + pai);
+    const double freq = om / (setup.pai + setup.pai);
     const double omtd = om * m.flt.tlc;
     const double sinc = boxcar_sinc(omtd);
-    for (int iob = 0; iob < nob; ++iob)
+    for (int iob = 0; iob < m.obs.nob; ++iob)
       sum_subfaults(m, setup, io, iob, om, freq, omtd, sinc, snf, a);
   }
 }

@@ -11,4 +11,8 @@ namespace duvore {
 // observation point), with the listing header and one progress line per frequency.
 void hkqvw(RunContext& ctx, const Model& m, Arrays& a);
 
+// The same sums in the straightforward form, full_space_green evaluated for every frequency,
+// point and sub-fault, on one thread and without output: the reference for the fast form.
+void reference_sums(const Model& m, Arrays& a);
+
 }  // namespace duvore

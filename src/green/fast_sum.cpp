@@ -1,0 +1,333 @@
+#include "green/fast_sum.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+
+#include "green/ffunction.h"
+#include "green/green.h"
+#include "green/polymath.h"
+
+namespace duvore {
+
+namespace {
+
+// Rows of the pair table of one observation point, each over the active sub-faults: the
+// distance, its reciprocal, then the weights of the theoretical and of the homogeneous
+// radiation, component k (x, y, z) and radial function t (fair, kair, kai) at row
+// first + 3 k + t. The kai weights include the 1/rr of that term.
+constexpr int row_rr = 0;
+constexpr int row_inv_rr = 1;
+constexpr int row_theoretical = 2;
+constexpr int row_homogeneous = 11;
+constexpr int pair_rows = 20;
+
+// Rows of the per-frequency source factors: Re and Im of x, y, z.
+constexpr int h_rows = 6;
+
+// Complex arithmetic spelled out: std::complex products check for NaN and call a library
+// function, which keeps g++ from vectorising the loops.
+struct C {
+  double re, im;
+};
+inline C operator*(C a, C b) { return {a.re * b.re - a.im * b.im, a.re * b.im + a.im * b.re}; }
+inline C operator*(C a, double b) { return {a.re * b, a.im * b}; }
+inline C operator+(C a, C b) { return {a.re + b.re, a.im + b.im}; }
+inline C operator-(C a, C b) { return {a.re - b.re, a.im - b.im}; }
+inline C operator-(double a, C b) { return {a - b.re, -b.im}; }
+inline C operator+(double a, C b) { return {a + b.re, b.im}; }
+inline C as_c(const cplx& z) { return {z.real(), z.imag()}; }
+
+// The weights a_k, b_k, c_k of the radial functions fair, kair and kai/rr in
+// sum over i, j of en(i,j) u_k(j,i) for a symmetric en, from
+//   u_k(j,i) = [fair g_i d(k,j) - kair g_i g_j g_k - kai (g_k d(i,j) + g_j d(k,i)
+//              - 2 g_i g_j g_k) / rr] / (4 pi sm):
+//   a_k = (en g)_k,  b_k = q g_k,  c_k = tr(en) g_k + (en g)_k - 2 q g_k,  q = g.en.g.
+struct Weights {
+  double w[3][3];  // [component][radial function]
+};
+
+Weights contraction_weights(const Tensor3& en, const Vec3& g) {
+  Vec3 v;
+  for (int k = 0; k < 3; ++k) v[k] = en[k][0] * g[0] + en[k][1] * g[1] + en[k][2] * g[2];
+  const double q = g[0] * v[0] + g[1] * v[1] + g[2] * v[2];
+  const double tr = en[0][0] + en[1][1] + en[2][2];
+  Weights r;
+  for (int k = 0; k < 3; ++k) {
+    r.w[k][0] = v[k];
+    r.w[k][1] = q * g[k];
+    r.w[k][2] = tr * g[k] + v[k] - 2 * q * g[k];
+  }
+  return r;
+}
+
+// The same for the homogeneous P and S terms of full_space_green. The isotropic source
+// sum over i of u_k(i,i) has a_k = g_k, b_k = s g_k, c_k = (4 - 2 s) g_k with s = g.g; its
+// horizontal radial part goes to x and y, its vertical part to z. The pure-SH double couple of
+// the ray contributes its transverse part to x and y.
+Weights homogeneous_weights(const GreenSetup& setup, const Vec3& g) {
+  double xns, yns;
+  horizontal_azimuth(g, xns, yns);
+  const double s = g[0] * g[0] + g[1] * g[1] + g[2] * g[2];
+  const double root2 = std::sqrt(2.0);
+  Weights p{};
+  if (setup.ncf != 2) {
+    const double iso[3] = {1, s, 4 - 2 * s};
+    for (int t = 0; t < 3; ++t) {
+      p.w[0][t] = setup.fph * (xns * iso[t] * g[0] + yns * iso[t] * g[1]) / root2;
+      p.w[1][t] = p.w[0][t];
+      p.w[2][t] = setup.fph * iso[t] * g[2];
+    }
+  }
+  if (setup.ncf != 3) {
+    const Vec3 n = {-g[0], -g[1], -g[2]};
+    const Vec3 e = {yns, -xns, 0};
+    Tensor3 en;
+    for (int i = 0; i < 3; ++i)
+      for (int j = 0; j < 3; ++j) en[i][j] = e[i] * n[j] + e[j] * n[i];
+    const Weights sh = contraction_weights(en, g);
+    for (int t = 0; t < 3; ++t) {
+      const double hs = setup.fsh * (-yns * sh.w[0][t] + xns * sh.w[1][t]) / root2;
+      p.w[0][t] += hs;
+      p.w[1][t] += hs;
+    }
+  }
+  return p;
+}
+
+// What one frequency fixes for every pair: the wave numbers ss = i om / vsc and pp = i om / vpc
+// (the exponents are ss rr and pp rr), 1/ss and 1/pp, and the factors of the P terms.
+struct Waves {
+  C ss, pp, inv_ss, inv_pp;
+  C ps2, pp_ps2;  // pp^2 / ss^2 and pp pp^2 / ss^2
+};
+
+// The contributions of n pairs at one frequency: the radial functions of the distance rr from
+// the two complex exponentials exp(ss rr) / rr and exp(pp rr) / rr and the powers of
+// 1/(ss rr) and 1/(pp rr); the weighted sums for x, y and z; times the source factors h.
+// Every pair is independent of the others, so g++ vectorises the loop (two pairs per SSE2
+// instruction); the library exponentials are used (poly = false) where an argument lies
+// outside the range of the polynomial ones.
+template <int ncf, bool poly>
+void pair_terms(const Waves& wv, int n, const double* __restrict rrv,
+                const double* __restrict irv, const double* __restrict w,
+                const double* __restrict h, double* __restrict out) {
+  // Rows by offsets from the restrict pointers, so that g++ knows the rows do not overlap.
+  const std::ptrdiff_t s = n;
+  // The rows are n apart, so the iterations are independent, which g++ cannot prove alone.
+#pragma GCC ivdep
+  for (int j = 0; j < n; ++j) {
+    const double rr = rrv[j];
+    const double ir = irv[j];
+    C es{0, 0}, ep{0, 0};  // exp(ss rr) / rr, exp(pp rr) / rr
+    if constexpr (ncf != 3) {
+      double s, c, mag;
+      if constexpr (poly) {
+        mag = polymath::exp(wv.ss.re * rr) * ir;
+        polymath::sincos(wv.ss.im * rr, s, c);
+      } else {
+        mag = std::exp(wv.ss.re * rr) * ir;
+        s = std::sin(wv.ss.im * rr);
+        c = std::cos(wv.ss.im * rr);
+      }
+      es = {mag * c, mag * s};
+    }
+    if constexpr (ncf != 2) {
+      double s, c, mag;
+      if constexpr (poly) {
+        mag = polymath::exp(wv.pp.re * rr) * ir;
+        polymath::sincos(wv.pp.im * rr, s, c);
+      } else {
+        mag = std::exp(wv.pp.re * rr) * ir;
+        s = std::sin(wv.pp.im * rr);
+        c = std::cos(wv.pp.im * rr);
+      }
+      ep = {mag * c, mag * s};
+    }
+    C kai{0, 0}, kair, fair;
+    if constexpr (ncf == 0) {
+      const C is1 = wv.inv_ss * ir, is2 = is1 * is1, is3 = is2 * is1;
+      const C ip1 = wv.inv_pp * ir, ip2 = ip1 * ip1, ip3 = ip2 * ip1;
+      const C ses = wv.ss * es;
+      const C pep = wv.ps2 * ep;
+      const C ppep = wv.pp_ps2 * ep;
+      kai = es * (1.0 - is1 * 3.0 + is2 * 3.0) - pep * (1.0 - ip1 * 3.0 + ip2 * 3.0);
+      kair = ses * (1.0 - is1 * 4.0 + is2 * 9.0 - is3 * 9.0) -
+             ppep * (1.0 - ip1 * 4.0 + ip2 * 9.0 - ip3 * 9.0);
+      // The P part of dA/dr has no far-field term.
+      fair = ses * (1.0 - is1 * 2.0 + is2 * 3.0 - is3 * 3.0) -
+             ppep * (ip2 * 3.0 - ip1 - ip3 * 3.0);
+    } else if constexpr (ncf == 1) {
+      fair = wv.ss * es;
+      kair = fair - wv.pp_ps2 * ep;
+    } else if constexpr (ncf == 2) {
+      fair = wv.ss * es;
+      kair = fair;
+    } else {
+      fair = {0, 0};
+      kair = C{0, 0} - wv.pp_ps2 * ep;
+    }
+    C g[3];
+    for (int k = 0; k < 3; ++k)
+      g[k] = fair * w[3 * k * s + j] - kair * w[(3 * k + 1) * s + j] -
+             kai * w[(3 * k + 2) * s + j];
+    const C x = g[0] * C{h[j], h[s + j]};
+    const C y = g[1] * C{h[2 * s + j], h[3 * s + j]};
+    const C z = g[2] * C{h[4 * s + j], h[5 * s + j]};
+    out[j] = x.re;
+    out[s + j] = x.im;
+    out[2 * s + j] = y.re;
+    out[3 * s + j] = y.im;
+    out[4 * s + j] = z.re;
+    out[5 * s + j] = z.im;
+  }
+}
+
+using PairTerms = void (*)(const Waves&, int, const double*, const double*, const double*,
+                           const double*, double*);
+
+template <bool poly>
+PairTerms pair_terms_for(int ncf) {
+  switch (ncf) {
+    case 0:
+      return pair_terms<0, poly>;
+    case 1:
+      return pair_terms<1, poly>;
+    case 2:
+      return pair_terms<2, poly>;
+    default:
+      return pair_terms<3, poly>;
+  }
+}
+
+}  // namespace
+
+FastSum::FastSum(const Model& m, const Arrays& a) : m_(m), a_(a) {
+  const GreenSetup setup(m);
+  for (int is = 0; is < m.iflt.nf; ++is) {
+    // Sub-faults without slip contribute nothing and are never evaluated (their geometry may
+    // be anything, even the observation point itself).
+    if (m.flt.slip[is] == 0) continue;
+    active_.push_back(is);
+    moment_.push_back(((m.flt.slip[is] * m.flt.sublength) * m.flt.subwidth) / m.iflt.nd);
+  }
+  const int na = static_cast<int>(active_.size());
+  const int nob = m.obs.nob;
+  table_.assign(static_cast<std::size_t>(nob) * pair_rows * na, 0.0);
+  rr_max_.assign(static_cast<std::size_t>(nob), 0.0);
+  for (int iob = 0; iob < nob; ++iob) {
+    double* t = table_.data() + static_cast<std::size_t>(iob) * pair_rows * na;
+    for (int j = 0; j < na; ++j) {
+      const int is = active_[j];
+      const double rx = m.flt.xs[is] - m.obs.xob[iob];
+      const double ry = m.flt.ys[is] - m.obs.yob[iob];
+      const double rz = m.flt.zs[is] - m.obs.zob[iob];
+      const double rr = std::sqrt(rx * rx + ry * ry + rz * rz);
+      const Vec3 rd = {rx / rr, ry / rr, rz / rr};
+      const Tensor3 en = double_couple(setup.cst, setup.sst, setup.cdp, setup.sdp,
+                                       std::cos(m.flt.rake[is]), std::sin(m.flt.rake[is]));
+      const Weights theoretical = contraction_weights(en, rd);
+      const Weights homogeneous = homogeneous_weights(setup, rd);
+      t[row_rr * na + j] = rr;
+      t[row_inv_rr * na + j] = 1 / rr;
+      for (int k = 0; k < 3; ++k) {
+        for (int f = 0; f < 3; ++f) {
+          const double scale = f == 2 ? 1 / rr : 1.0;
+          t[(row_theoretical + 3 * k + f) * na + j] = theoretical.w[k][f] * scale;
+          t[(row_homogeneous + 3 * k + f) * na + j] = homogeneous.w[k][f] * scale;
+        }
+      }
+      rr_max_[iob] = std::max(rr_max_[iob], rr);
+    }
+  }
+}
+
+const double* FastSum::row(int iob, int r) const {
+  const std::size_t na = active_.size();
+  return table_.data() + (static_cast<std::size_t>(iob) * pair_rows + r) * na;
+}
+
+FastSum::Workspace FastSum::workspace() const {
+  const std::size_t na = active_.size();
+  return {std::vector<double>(h_rows * na), std::vector<double>(9 * na),
+          std::vector<double>(h_rows * na)};
+}
+
+void FastSum::add_frequency(int io, Workspace& w, Arrays& a) const {
+  const int na = static_cast<int>(active_.size());
+  const int nob = m_.obs.nob;
+  if (na == 0) return;
+  const cplx cpx(0, 1);
+  const double pai = 4 * std::atan(1.0);
+  const double om = io * m_.freq.dom;
+  const double freq = om / (pai + pai);
+  const double omtd = om * m_.flt.tlc;
+  const double snf = m_.iflt.nd;
+  const cplx ff = ffunction(m_.iflt.nff, snf, omtd, boxcar_sinc(omtd));
+
+  // The i/om of one time integration and the 1/(4 pi) of the Green's function, with the delay,
+  // the F-function and the source spectra of each sub-fault: the same for every point.
+  const double integration = 1 / (4 * pai * om);
+  for (int j = 0; j < na; ++j) {
+    const int is = active_[j];
+    const C edt = as_c(std::exp(cpx * om * m_.flt.tdelay[is])) * as_c(ff);
+    const C hf = C{0, moment_[j] * integration} * edt;
+    const C f1 = as_c(a_.frate(io, is, 0));
+    const C f2 = as_c(a_.frate(io, is, 1));
+    const C x = hf * f1, y = hf * f2, z = (hf * (f1 + f2)) * 0.5;
+    const double parts[h_rows] = {x.re, x.im, y.re, y.im, z.re, z.im};
+    for (int r = 0; r < h_rows; ++r) w.h[static_cast<std::size_t>(r) * na + j] = parts[r];
+  }
+
+  const ComplexMedium medium = complex_medium(m_.strc, freq);
+  Waves wv;
+  const cplx ss = (cpx * om) / medium.vsc;
+  const cplx pp = (cpx * om) / medium.vpc;
+  const cplx ps2 = (pp * pp) / (ss * ss);
+  wv.ss = as_c(ss);
+  wv.pp = as_c(pp);
+  wv.inv_ss = as_c(1.0 / ss);
+  wv.inv_pp = as_c(1.0 / pp);
+  wv.ps2 = as_c(ps2);
+  wv.pp_ps2 = as_c(pp * ps2);
+
+  // Theoretical radiation below ftr1, homogeneous from ftr2, their weights blended between.
+  const double ftr1 = m_.radiation.ftr1, ftr2 = m_.radiation.ftr2;
+  const int ncf = m_.iflt.ncf;
+  for (int iob = 0; iob < nob; ++iob) {
+    const double* weights;
+    if (freq < ftr1) {
+      weights = row(iob, row_theoretical);
+    } else if (freq < ftr2) {
+      const double dfreq = (freq - ftr1) / (ftr2 - ftr1);
+      const double* t = row(iob, row_theoretical);
+      const double* h = row(iob, row_homogeneous);
+      for (int i = 0; i < 9 * na; ++i) w.weights[i] = t[i] + (h[i] - t[i]) * dfreq;
+      weights = w.weights.data();
+    } else {
+      weights = row(iob, row_homogeneous);
+    }
+    // The polynomial exponentials hold for bounded arguments; the largest distance bounds them.
+    const double reach = rr_max_[iob];
+    const bool in_range =
+        std::abs(ss.real()) * reach <= polymath::exp_limit &&
+        std::abs(pp.real()) * reach <= polymath::exp_limit &&
+        std::abs(ss.imag()) * reach <= polymath::cis_limit &&
+        std::abs(pp.imag()) * reach <= polymath::cis_limit;
+    const PairTerms terms = in_range ? pair_terms_for<true>(ncf) : pair_terms_for<false>(ncf);
+    terms(wv, na, row(iob, row_rr), row(iob, row_inv_rr), weights, w.h.data(), w.terms.data());
+
+    C gx = as_c(a.gx(io, iob, 0)), gy = as_c(a.gy(io, iob, 0)), gz = as_c(a.gz(io, iob, 0));
+    const double* t = w.terms.data();
+    for (int j = 0; j < na; ++j) {
+      gx = gx + C{t[j], t[na + j]};
+      gy = gy + C{t[2 * na + j], t[3 * na + j]};
+      gz = gz + C{t[4 * na + j], t[5 * na + j]};
+    }
+    a.gx(io, iob, 0) = cplx(gx.re, gx.im);
+    a.gy(io, iob, 0) = cplx(gy.re, gy.im);
+    a.gz(io, iob, 0) = cplx(gz.re, gz.im);
+  }
+}
+
+}  // namespace duvore

@@ -1,0 +1,50 @@
+// The synthesis in the form that runs: the sums of full_space_green times moment, delay,
+// F-function and source spectra over the sub-faults, for every observation point at one
+// frequency, with everything that does not change along a loop taken out of it.
+//
+// The contraction of the unit moment-tensor responses with a double couple, like the
+// homogeneous P and S terms and their blend, is linear in the three radial functions:
+//   g_k = [fair a_k - kair b_k - kai c_k] / (4 pi sm)
+// with real weights a, b, c that depend on the geometry of the pair (observation point,
+// sub-fault) only. The complex rigidity sm cancels against the one in the small event's
+// moment. What is left per pair and frequency is two complex exponentials, a few complex
+// products and three weighted sums; the weights are tabulated once per run.
+#pragma once
+
+#include <vector>
+
+#include "driver/arrays.h"
+#include "driver/model.h"
+
+namespace duvore {
+
+class FastSum {
+ public:
+  // Tables of the run: the sub-faults with slip, in their order, and the weights of every
+  // pair. a.frate must hold the source spectra.
+  FastSum(const Model& m, const Arrays& a);
+
+  // Scratch space of one thread.
+  struct Workspace {
+    std::vector<double> h;        // moment, delay, F-function and spectra per sub-fault
+    std::vector<double> weights;  // blended weights of one point
+    std::vector<double> terms;    // contributions of one point, before they are summed
+  };
+  Workspace workspace() const;
+
+  // Adds the contribution of every sub-fault with slip at frequency index io to a.gx, a.gy,
+  // a.gz(io, iob) for every observation point, each sum in sub-fault order, so that the result
+  // does not depend on which thread runs which frequency.
+  void add_frequency(int io, Workspace& w, Arrays& a) const;
+
+ private:
+  const Model& m_;
+  const Arrays& a_;
+  std::vector<int> active_;          // sub-faults with slip
+  std::vector<double> moment_;       // slip * length * width / ND per active sub-fault
+  std::vector<double> table_;        // per point: rows of pair quantities over active_
+  std::vector<double> rr_max_;       // per point: the largest distance to a sub-fault
+  const double* row(int iob, int r) const;
+};
+
+}  // namespace duvore
