@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Runs each fuzz target for a bounded time (seconds, default 60) from the checked-in seed
 # corpus. New corpus entries go to a scratch folder, so the checked-in corpus stays small;
-# findings (crash-*, timeout-*, leak-*, oom-*) go to fuzz-findings/ and fail the script.
+# findings (crash-*, timeout-*, leak-*, oom-*) go to fuzz-out/findings/ and fail the script.
 #   bash fuzz/run.sh [seconds] [build folder, default build-fuzz] [more libFuzzer options]
 # e.g. -fork=2 -ignore_crashes=1 goes on after a finding and collects every one.
 set -euo pipefail
@@ -9,7 +9,7 @@ cd "$(dirname "$0")/.."
 seconds=${1:-60}
 build=${2:-build-fuzz}
 extra=("${@:3}")
-findings=fuzz-findings
+findings=fuzz-out/findings
 mkdir -p "$findings"
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
