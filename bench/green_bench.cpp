@@ -1,5 +1,8 @@
 // Times the synthesis on a model of realistic size (not a test): the straightforward Green's
-// function alone, then the whole hkqvw with its threads. Usage: green_bench [nom nob nf].
+// function alone, the straightforward sums (reference_sums, one thread, on nom / 16
+// frequencies), then the whole hkqvw as it runs, with its threads (OMP_NUM_THREADS).
+// Usage: green_bench [nom nob nf], full capacity by default.
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -54,9 +57,9 @@ double seconds_since(std::chrono::steady_clock::time_point start) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const int nom = argc > 3 ? std::atoi(argv[1]) : 1024;
-  const int nob = argc > 3 ? std::atoi(argv[2]) : 10;
-  const int nf = argc > 3 ? std::atoi(argv[3]) : 100;
+  const int nom = argc > 3 ? std::atoi(argv[1]) : 4096;
+  const int nob = argc > 3 ? std::atoi(argv[2]) : 51;
+  const int nf = argc > 3 ? std::atoi(argv[3]) : 203;
   const duvore::Model m = bench_model(nom, nob, nf);
 
   const duvore::GreenSetup setup(m);
@@ -72,6 +75,22 @@ int main(int argc, char** argv) {
   const double green_seconds = seconds_since(start);
   std::printf("full_space_green: %.0f ns per evaluation (checksum %g)\n",
               1e9 * green_seconds / evaluations, std::abs(sink));
+
+  {
+    duvore::Model few = m;
+    few.freq.nom = std::max(1, nom / 16);
+    duvore::Arrays a;
+    a.allocate(few.freq.nom, nf, nob);
+    for (int set = 0; set < 2; ++set)
+      for (int is = 0; is < nf; ++is)
+        for (int k = 0; k <= few.freq.nom; ++k) a.frate(k, is, set) = cplx(1, 0.1 * k);
+    start = std::chrono::steady_clock::now();
+    duvore::reference_sums(few, a);
+    const double seconds = seconds_since(start);
+    std::printf("reference_sums nom %d, nob %d, nf %d: %.3f s, %.0f ns per sub-fault term\n",
+                few.freq.nom, nob, nf, seconds,
+                1e9 * seconds / (static_cast<double>(few.freq.nom) * nob * nf));
+  }
 
   duvore::Arrays a;
   a.allocate(nom, nf, nob);

@@ -164,6 +164,36 @@ std::string machine() {
   return "unknown";
 }
 
+// Runs the input varnak2x-in.csv of `folder` `repetitions` times both ways and prints the
+// figures.
+void bench_folder(const fs::path& folder, int repetitions) {
+  std::map<std::string, std::vector<double>> stage_times;
+  std::vector<std::string> order;
+  std::vector<double> totals, walls, cpus;
+  long maxrss = 0;
+  for (int r = 0; r < repetitions; ++r) {
+    const StageTimes t = run_in_process(folder);
+    for (const auto& [name, time] : t.stages) {
+      if (r == 0) order.push_back(name);
+      stage_times[name].push_back(time);
+    }
+    totals.push_back(t.total);
+    const ProcessFigures p = run_child(folder, "varnak2x-in.csv");
+    walls.push_back(p.wall);
+    cpus.push_back(p.cpu);
+    maxrss = std::max(maxrss, p.maxrss_kb);
+  }
+  const auto row = [](const char* name, const std::vector<double>& v) {
+    std::printf("  %-38s %9.3f %9.3f\n", name, *std::min_element(v.begin(), v.end()), median(v));
+  };
+  std::printf("  %-38s %9s %9s\n", "stage (in process)", "best s", "median s");
+  for (const auto& name : order) row(name.c_str(), stage_times[name]);
+  row("whole run (in process)", totals);
+  row("whole process (executable)", walls);
+  row("CPU time, all threads (executable)", cpus);
+  std::printf("  %-38s %9.1f MB\n", "peak resident memory (executable)", maxrss / 1024.0);
+}
+
 void bench_size(const Size& s, int repetitions) {
   const int nf = s.nl * s.nw;
   std::printf("\n%s: nom %d, nt %d, nf %d (%d x %d), nob %d, niter %d; nom*nob*nf = %.4g\n", s.name,
@@ -171,53 +201,15 @@ void bench_size(const Size& s, int repetitions) {
               static_cast<double>(s.nom) * s.nob * nf);
   TempFolder folder;
   std::ofstream(folder.path() / "varnak2x-in.csv") << input_text(s);
-
-  std::map<std::string, std::vector<double>> stage_times;
-  std::vector<std::string> order;
-  std::vector<double> totals, walls, cpus;
-  long maxrss = 0;
-  for (int r = 0; r < repetitions; ++r) {
-    const StageTimes t = run_in_process(folder.path());
-    for (const auto& [name, time] : t.stages) {
-      if (r == 0) order.push_back(name);
-      stage_times[name].push_back(time);
-    }
-    totals.push_back(t.total);
-    const ProcessFigures p = run_child(folder.path(), "varnak2x-in.csv");
-    walls.push_back(p.wall);
-    cpus.push_back(p.cpu);
-    maxrss = std::max(maxrss, p.maxrss_kb);
-  }
-  std::printf("  %-38s %9s %9s\n", "stage (in process)", "best s", "median s");
-  for (const auto& name : order) {
-    const auto& v = stage_times[name];
-    std::printf("  %-38s %9.3f %9.3f\n", name.c_str(), *std::min_element(v.begin(), v.end()),
-                median(v));
-  }
-  std::printf("  %-38s %9.3f %9.3f\n", "whole run (in process)",
-              *std::min_element(totals.begin(), totals.end()), median(totals));
-  std::printf("  %-38s %9.3f %9.3f\n", "whole process (executable)",
-              *std::min_element(walls.begin(), walls.end()), median(walls));
-  std::printf("  %-38s %9.3f %9.3f\n", "CPU time, all threads (executable)",
-              *std::min_element(cpus.begin(), cpus.end()), median(cpus));
-  std::printf("  %-38s %9.1f MB\n", "peak resident memory (executable)", maxrss / 1024.0);
+  bench_folder(folder.path(), repetitions);
 }
 
 void bench_example(int repetitions) {
-  std::printf("\nshipped example examples/varnak2x-in.csv\n");
+  std::printf("\nshipped example examples/varnak2x-in.csv (nom 2048, nf 32, nob 3, niter 5)\n");
   TempFolder folder;
   fs::copy_file(fs::path(DUVORE_SOURCE_DIR) / "examples" / "varnak2x-in.csv",
                 folder.path() / "varnak2x-in.csv");
-  std::vector<double> walls;
-  long maxrss = 0;
-  for (int r = 0; r < repetitions; ++r) {
-    const ProcessFigures p = run_child(folder.path(), "varnak2x-in.csv");
-    walls.push_back(p.wall);
-    maxrss = std::max(maxrss, p.maxrss_kb);
-  }
-  std::printf("  %-38s %9.3f %9.3f\n", "whole process (executable)",
-              *std::min_element(walls.begin(), walls.end()), median(walls));
-  std::printf("  %-38s %9.1f MB\n", "peak resident memory (executable)", maxrss / 1024.0);
+  bench_folder(folder.path(), repetitions);
 }
 
 }  // namespace
