@@ -109,9 +109,8 @@ struct Waves {
 // instruction); the library exponentials are used (poly = false) where an argument lies
 // outside the range of the polynomial ones.
 template <int ncf, bool poly>
-void pair_terms(const Waves& wv, int n, const double* __restrict rrv,
-                const double* __restrict irv, const double* __restrict w,
-                const double* __restrict h, double* __restrict out) {
+void pair_terms(const Waves& wv, int n, const double* __restrict rrv, const double* __restrict irv,
+                const double* __restrict w, const double* __restrict h, double* __restrict out) {
   // Rows by offsets from the restrict pointers, so that g++ knows the rows do not overlap.
   const std::ptrdiff_t s = n;
   // The rows are n apart, so the iterations are independent, which g++ cannot prove alone.
@@ -155,8 +154,7 @@ void pair_terms(const Waves& wv, int n, const double* __restrict rrv,
       kair = ses * (1.0 - is1 * 4.0 + is2 * 9.0 - is3 * 9.0) -
              ppep * (1.0 - ip1 * 4.0 + ip2 * 9.0 - ip3 * 9.0);
       // The P part of dA/dr has no far-field term.
-      fair = ses * (1.0 - is1 * 2.0 + is2 * 3.0 - is3 * 3.0) -
-             ppep * (ip2 * 3.0 - ip1 - ip3 * 3.0);
+      fair = ses * (1.0 - is1 * 2.0 + is2 * 3.0 - is3 * 3.0) - ppep * (ip2 * 3.0 - ip1 - ip3 * 3.0);
     } else if constexpr (ncf == 1) {
       fair = wv.ss * es;
       kair = fair - wv.pp_ps2 * ep;
@@ -169,8 +167,7 @@ void pair_terms(const Waves& wv, int n, const double* __restrict rrv,
     }
     C g[3];
     for (int k = 0; k < 3; ++k)
-      g[k] = fair * w[3 * k * s + j] - kair * w[(3 * k + 1) * s + j] -
-             kai * w[(3 * k + 2) * s + j];
+      g[k] = fair * w[3 * k * s + j] - kair * w[(3 * k + 1) * s + j] - kai * w[(3 * k + 2) * s + j];
     const C x = g[0] * C{h[j], h[s + j]};
     const C y = g[1] * C{h[2 * s + j], h[3 * s + j]};
     const C z = g[2] * C{h[4 * s + j], h[5 * s + j]};
@@ -202,7 +199,7 @@ PairTerms pair_terms_for(int ncf) {
 
 }  // namespace
 
-FastSum::FastSum(const Model& m, const Arrays& a) : m_(m), a_(a) {
+FastSum::FastSum(const Model& m) : m_(m) {
   const GreenSetup setup(m);
   for (int is = 0; is < m.iflt.nf; ++is) {
     // Sub-faults without slip contribute nothing and are never evaluated (their geometry may
@@ -272,8 +269,8 @@ void FastSum::add_frequency(int io, Workspace& w, Arrays& a) const {
     const int is = active_[j];
     const C edt = as_c(std::exp(cpx * om * m_.flt.tdelay[is])) * as_c(ff);
     const C hf = C{0, moment_[j] * integration} * edt;
-    const C f1 = as_c(a_.frate(io, is, 0));
-    const C f2 = as_c(a_.frate(io, is, 1));
+    const C f1 = as_c(a.frate(io, is, 0));
+    const C f2 = as_c(a.frate(io, is, 1));
     const C x = hf * f1, y = hf * f2, z = (hf * (f1 + f2)) * 0.5;
     const double parts[h_rows] = {x.re, x.im, y.re, y.im, z.re, z.im};
     for (int r = 0; r < h_rows; ++r) w.h[static_cast<std::size_t>(r) * na + j] = parts[r];
@@ -309,11 +306,10 @@ void FastSum::add_frequency(int io, Workspace& w, Arrays& a) const {
     }
     // The polynomial exponentials hold for bounded arguments; the largest distance bounds them.
     const double reach = rr_max_[iob];
-    const bool in_range =
-        std::abs(ss.real()) * reach <= polymath::exp_limit &&
-        std::abs(pp.real()) * reach <= polymath::exp_limit &&
-        std::abs(ss.imag()) * reach <= polymath::cis_limit &&
-        std::abs(pp.imag()) * reach <= polymath::cis_limit;
+    const bool in_range = std::abs(ss.real()) * reach <= polymath::exp_limit &&
+                          std::abs(pp.real()) * reach <= polymath::exp_limit &&
+                          std::abs(ss.imag()) * reach <= polymath::cis_limit &&
+                          std::abs(pp.imag()) * reach <= polymath::cis_limit;
     const PairTerms terms = in_range ? pair_terms_for<true>(ncf) : pair_terms_for<false>(ncf);
     terms(wv, na, row(iob, row_rr), row(iob, row_inv_rr), weights, w.h.data(), w.terms.data());
 

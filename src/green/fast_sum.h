@@ -21,8 +21,8 @@ namespace duvore {
 class FastSum {
  public:
   // Tables of the run: the sub-faults with slip, in their order, and the weights of every
-  // pair. a.frate must hold the source spectra.
-  FastSum(const Model& m, const Arrays& a);
+  // pair.
+  explicit FastSum(const Model& m);
 
   // Scratch space of one thread.
   struct Workspace {
@@ -32,18 +32,17 @@ class FastSum {
   };
   Workspace workspace() const;
 
-  // Adds the contribution of every sub-fault with slip at frequency index io to a.gx, a.gy,
-  // a.gz(io, iob) for every observation point, each sum in sub-fault order, so that the result
-  // does not depend on which thread runs which frequency.
+  // Adds the contribution of every sub-fault with slip at frequency index io, with the source
+  // spectra a.frate, to a.gx, a.gy, a.gz(io, iob) for every observation point, each sum in
+  // sub-fault order, so that the result does not depend on which thread runs which frequency.
   void add_frequency(int io, Workspace& w, Arrays& a) const;
 
  private:
   const Model& m_;
-  const Arrays& a_;
-  std::vector<int> active_;          // sub-faults with slip
-  std::vector<double> moment_;       // slip * length * width / ND per active sub-fault
-  std::vector<double> table_;        // per point: rows of pair quantities over active_
-  std::vector<double> rr_max_;       // per point: the largest distance to a sub-fault
+  std::vector<int> active_;     // sub-faults with slip
+  std::vector<double> moment_;  // slip * length * width / ND per active sub-fault
+  std::vector<double> table_;   // per point: rows of pair quantities over active_
+  std::vector<double> rr_max_;  // per point: the largest distance to a sub-fault
   const double* row(int iob, int r) const;
 };
 

@@ -110,7 +110,7 @@ void hkqvw(RunContext& ctx, const Model& m, Arrays& a) {
   // marks itself started and prints every line whose frequency and all earlier ones have
   // started, so the lines come one per frequency and in order, and no thread waits for
   // another's turn.
-  const FastSum sums(m, a);
+  const FastSum sums(m);
   std::vector<char> started(static_cast<std::size_t>(nom) + 1, 0);
   int next_line = m.freq.iom1;
 #pragma omp parallel

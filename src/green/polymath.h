@@ -32,7 +32,7 @@ inline constexpr double round_shift = 6755399441055744.0;
 // field.
 inline double exp(double x) {
   constexpr double log2e = 1.4426950408889634;
-  constexpr double ln2_hi = 0.6931471806019545;     // 0x1.62e42ffp-1
+  constexpr double ln2_hi = 0.6931471806019545;  // 0x1.62e42ffp-1
   constexpr double ln2_lo = -4.2009150726810846e-11;
   const double shifted = x * log2e + detail::round_shift;
   const double k = shifted - detail::round_shift;

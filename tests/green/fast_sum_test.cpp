@@ -149,7 +149,8 @@ TEST(FastSum, AgreesBeyondTheRangeOfThePolynomials) {
   const Arrays fast = fast_sums(m);
   for (int iob = 0; iob < m.obs.nob; ++iob) {
     double largest = 0;
-    for (int io = 1; io <= m.freq.nom; ++io) largest = std::max(largest, std::abs(reference.gx(io, iob, 0)));
+    for (int io = 1; io <= m.freq.nom; ++io)
+      largest = std::max(largest, std::abs(reference.gx(io, iob, 0)));
     for (int io = 1; io <= m.freq.nom; ++io)
       EXPECT_LE(std::abs(fast.gx(io, iob, 0) - reference.gx(io, iob, 0)), 1e-10 * largest)
           << "point " << iob << ", io " << io;

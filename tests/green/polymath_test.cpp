@@ -46,11 +46,11 @@ TEST(Polymath, SinCosWithinAFewUlpsOverItsRange) {
   for (int i = 0; i < 200000; ++i) check(spread(i, -10, 10), 4e-16);
   for (int i = 0; i < 200000; ++i) check(spread(i, -2e4, 2e4), 4e-16);
   // Far out an ulp of y is itself 7e-9 for y near 2^26, but both functions take y as exact.
-  for (int i = 0; i < 200000; ++i) check(spread(i, -polymath::cis_limit, polymath::cis_limit), 4e-16);
+  for (int i = 0; i < 200000; ++i)
+    check(spread(i, -polymath::cis_limit, polymath::cis_limit), 4e-16);
   const double half_pi = 1.5707963267948966;
   for (int k = -8; k <= 8; ++k) {
-    for (double offset : {-0.3, -1e-9, 0.0, 1e-9, 0.3, 0.78})
-      check(k * half_pi + offset, 4e-16);
+    for (double offset : {-0.3, -1e-9, 0.0, 1e-9, 0.3, 0.78}) check(k * half_pi + offset, 4e-16);
   }
   double s, c;
   polymath::sincos(0.0, s, c);
