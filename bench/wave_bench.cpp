@@ -1,80 +1,110 @@
-// Times the stages of duvore-wave on a synthetic result of the largest size the simulation can
-// write (nom = 4105, so 8210 samples, not a power of two) and on a power-of-two size.
+// Times duvore-wave on a result file of full capacity: 51 observation points and nom = 4096
+// (8192 samples per series), all outputs and plots included, and the stages inside it.
+// Run from a Release build: build/wave_bench [folder]; the folder (default: a new one under
+// the system's temporary folder) is left with the run and the outputs.
+#include <unistd.h>
+
 #include <chrono>
 #include <cmath>
 #include <complex>
+#include <stdexcept>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <numbers>
 #include <sstream>
 #include <vector>
 
-#include "wave/dft.h"
+#include "driver/run.h"
+#include "wave/app.h"
+#include "wave/intensity.h"
 #include "wave/response.h"
 #include "wave/result_file.h"
 #include "wave/waveform.h"
 
 namespace {
 
+namespace fs = std::filesystem;
 using clock_type = std::chrono::steady_clock;
+using namespace duvore::wave;
 
-template <class F>
-double seconds(F&& f, int repeat) {
-  auto t0 = clock_type::now();
-  for (int i = 0; i < repeat; ++i) f();
-  return std::chrono::duration<double>(clock_type::now() - t0).count() / repeat;
+double since(clock_type::time_point t0) {
+  return std::chrono::duration<double>(clock_type::now() - t0).count();
 }
 
-std::string synthetic_file(int nom, int nob) {
-  std::string s;
-  char buf[128];
-  std::snprintf(buf, sizeof buf, " %10.6f%10d%10d\n %10d\n\n\n\n", 0.0766990, 1, nom, nob);
-  s += buf;
-  for (int iob = 0; iob < nob; ++iob)
-    for (int k = 1; k <= nom; ++k) {
-      s += ' ';
-      for (int f = 0; f < 6; ++f) {
-        std::snprintf(buf, sizeof buf, "%12.5E", std::sin(0.37 * k + f + iob) * 1e-3);
-        s += buf;
-      }
-      s += '\n';
+// The shipped example, enlarged to full capacity: 8192 samples (nom = 4096) and 51 observation
+// points on a 17 x 3 grid around the fault, run through the simulation itself so that the
+// series and the plots are those of real output.
+void write_full_capacity_input(const fs::path& path) {
+  std::ifstream in(fs::path(DUVORE_SOURCE_DIR) / "examples" / "varnak2x-in.csv");
+  std::ostringstream out;
+  std::string line;
+  bool points = false;
+  while (std::getline(in, line)) {
+    if (line.rfind("0.01,4096", 0) == 0) line = "0.01,8192,,,,,,";
+    if (line.rfind("Number of observation points", 0) == 0) {
+      out << line << "\n51,,,,,,,\nNo.,X (m),Y (m),Z (m),,,,\n";
+      for (int i = 0; i < 51; ++i)
+        out << i + 1 << ',' << -10000 + 2500 * (i % 17) << ',' << 5000 + 10000 * (i / 17)
+            << ",0,,,,\n";
+      points = true;
+      break;
     }
-  return s;
+    out << line << '\n';
+  }
+  if (!points) throw std::runtime_error("the example input has changed its layout");
+  std::ofstream(path) << out.str();
 }
 
 }  // namespace
 
-int main() {
-  using namespace duvore::wave;
-  for (int nom : {4096, 4105}) {
-    std::vector<std::complex<double>> x(2 * nom);
-    for (int j = 0; j < 2 * nom; ++j) x[j] = {std::sin(0.1 * j), std::cos(0.3 * j)};
-    double t_dft = seconds(
-        [&] {
-          volatile auto y = dft(x, 1);
-          (void)y;
-        },
-        50);
-    std::printf("dft, n = %d: %.3f ms\n", 2 * nom, 1e3 * t_dft);
+int main(int argc, char** argv) {
+  fs::path dir;
+  if (argc > 1) {
+    dir = argv[1];
+  } else {
+    std::string pattern = (fs::temp_directory_path() / "wave-bench-XXXXXX").string();
+    dir = ::mkdtemp(pattern.data());
   }
-  const int nom = 4105, nob = 5;
-  const std::string text = synthetic_file(nom, nob);
-  ResultSpectra r;
-  double t_read = seconds(
-      [&] {
-        std::istringstream in(text);
-        r = read_result_file(in, "synthetic");
-      },
-      5);
-  std::printf("read %d points x %d frequencies: %.1f ms (%.1f MB/s)\n", nob, nom, 1e3 * t_read,
-              text.size() / t_read / 1e6);
-  Motion m;
-  double t_motion = seconds([&] { m = point_motion(r, 0, SignConvention::minus_iwt); }, 10);
-  std::printf("time histories of one point (9 series): %.2f ms\n", 1e3 * t_motion);
-  const auto periods = default_periods();
-  double t_resp = seconds(
-      [&] {
-        for (double t : periods) (void)oscillator_peak(m.acc[0], m.grid.dt, t, 0.05);
-      },
-      10);
-  std::printf("response spectrum, %zu periods, one component: %.2f ms\n", periods.size(),
-              1e3 * t_resp);
+  fs::create_directories(dir);
+  const fs::path file = dir / "grfault.axyz";
+  auto t0 = clock_type::now();
+  {
+    write_full_capacity_input(dir / "varnak2x-in.csv");
+    std::istringstream console_in("varnak2x-in.csv\n");
+    std::ostringstream console_out, console_err;
+    duvore::RunContext ctx(duvore::Console{console_in, console_out, console_err}, dir);
+    if (duvore::run(ctx) != duvore::ExitStatus::success) {
+      std::cerr << console_err.str();
+      return 1;
+    }
+  }
+  const ResultSpectra r = read_result_file(file.string());
+  std::printf("result file of the simulation: %d points x %d frequencies, %.1f MB (%.1f s to "
+              "simulate, not counted below)\n",
+              r.nob, r.nom, static_cast<double>(fs::file_size(file)) / 1e6, since(t0));
+
+  t0 = clock_type::now();
+  (void)read_result_file(file.string());
+  std::printf("read the result file:                          %6.3f s\n", since(t0));
+
+  t0 = clock_type::now();
+  const Synthesis synthesis(r.nom, r.dom);
+  std::vector<Motion> motions;
+  for (int iob = 0; iob < r.nob; ++iob)
+    motions.push_back(
+        synthesise(point_spectra(r, iob, SignConvention::minus_iwt, {}), r.dom, synthesis));
+  std::printf("time histories (12 series per point):          %6.3f s\n", since(t0));
+
+  t0 = clock_type::now();
+  const std::vector<double> periods = standard_periods();
+  for (const Motion& m : motions) (void)measure_point(m, periods, 0.05);
+  std::printf("intensity measures (61 periods, RotD, JMA):    %6.3f s\n", since(t0));
+
+  t0 = clock_type::now();
+  std::ostringstream console;
+  run_wave(parse_options({file.string()}), console);
+  std::printf("whole tool, all outputs and plots:             %6.3f s  (outputs in %s)\n",
+              since(t0), (dir / "wave").string().c_str());
 }

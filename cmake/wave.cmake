@@ -1,26 +1,35 @@
 # duvore-wave: the companion tool that turns the result file into time histories, intensity
-# measures, response spectra and plots. Its library is built like every subsystem; the plots
-# need PLplot with its cairo driver and are left out, with a notice, when PLplot is missing.
+# measures, response spectra, exchange files and plots. Its library is built like every
+# subsystem and shares the project's I/O layer; the plots need PLplot with its cairo driver and
+# libpng (Debian: libplplot-dev, plplot-driver-cairo, libpng-dev, pkg-config), or
+# -DDUVORE_WAVE=OFF leaves the tool out.
 
-duvore_subsystem(wave)
+duvore_subsystem(wave duvore_fmtio)
 
-find_package(PkgConfig QUIET)
-if(PkgConfig_FOUND)
-  pkg_check_modules(PLPLOT QUIET IMPORTED_TARGET plplot)
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(PLPLOT IMPORTED_TARGET plplot)
+pkg_check_modules(WAVE_PNG IMPORTED_TARGET libpng)
+if(NOT PLPLOT_FOUND OR NOT WAVE_PNG_FOUND)
+  message(FATAL_ERROR "duvore-wave needs PLplot and libpng: install libplplot-dev, "
+                      "plplot-driver-cairo, libpng-dev and pkg-config (tools/install-deps.sh "
+                      "does), or configure with -DDUVORE_WAVE=OFF")
 endif()
-if(PLPLOT_FOUND)
-  target_link_libraries(duvore_wave PUBLIC PkgConfig::PLPLOT)
-  target_compile_definitions(duvore_wave PUBLIC DUVORE_WAVE_PLOTS=1)
-else()
-  message(STATUS "duvore-wave: PLplot not found, building without plots")
-endif()
+target_link_libraries(duvore_wave PUBLIC PkgConfig::PLPLOT PkgConfig::WAVE_PNG)
 
 add_executable(duvore-wave src/wave/main.cpp)
 target_link_libraries(duvore-wave PRIVATE duvore_wave)
 
-add_executable(wave_bench bench/wave_bench.cpp)
-target_link_libraries(wave_bench PRIVATE duvore_wave)
+if(DUVORE_BENCH)
+  add_executable(wave_bench bench/wave_bench.cpp)
+  target_link_libraries(wave_bench PRIVATE duvore_wave duvore_driver)
+  target_compile_definitions(wave_bench PRIVATE DUVORE_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+endif()
 
 if(DUVORE_TESTS)
-  duvore_tests(wave duvore_wave)
+  duvore_tests(wave duvore_wave duvore_driver)
+endif()
+if(DUVORE_TESTS)
+  # The tests run the built tool for its exit statuses and messages.
+  target_compile_definitions(test_wave PRIVATE DUVORE_WAVE_EXECUTABLE="$<TARGET_FILE:duvore-wave>")
+  add_dependencies(test_wave duvore-wave)
 endif()

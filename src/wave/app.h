@@ -8,17 +8,19 @@
 
 #include "wave/result_file.h"
 #include "wave/wave_error.h"
+#include "wave/waveform.h"
 
 namespace duvore::wave {
 
 struct Options {
   std::string result_file = "grfault.axyz";
-  std::string listing;                 // empty: fort.10 beside the result file
-  std::optional<SignConvention> sign;  // overrides the listing
-  std::string out_dir = "wave";
+  std::optional<SignConvention> sign;  // empty: from the run listing beside the result file
+  std::string out_dir;                 // empty: the folder "wave" beside the result file
+  bool free_surface = false;
+  std::string site_file;  // empty: no site amplification
+  std::optional<double> highpass, lowpass;  // Hz
+  Units units = Units::m;
   double damping = 0.05;
-  std::vector<double> periods;  // empty: default_periods()
-  bool plots = true;
   bool help = false;
 };
 
@@ -27,8 +29,11 @@ Options parse_options(const std::vector<std::string>& args);
 
 extern const char* const kUsage;
 
-// Reads the result file, decides its sign convention, writes the tables and plots into
-// options.out_dir and a summary to `out`. Throws WaveError (or its subclasses) on failure.
+// The output folder of `options`: -o DIR, or the folder "wave" beside the result file.
+std::string output_folder(const Options& options);
+
+// Reads the result file, decides its sign convention, writes every output into the output
+// folder and a line per observation point to `out`. Throws WaveError (or its subclasses).
 void run_wave(const Options& options, std::ostream& out);
 
 // Maps an exception from parse_options or run_wave to the exit status, writing the message to

@@ -21,10 +21,17 @@ cd unit_root(std::int64_t num, std::int64_t den, int sign) {
   return {std::cos(angle), std::sin(angle)};
 }
 
-// Iterative radix-2 transform, in place: bit-reversal permutation, then butterflies whose
-// twiddles come from one table of the n-th roots of unity (no recurrence, so no drift).
-void fft_pow2(std::vector<cd>& a, int sign) {
-  const std::size_t n = a.size();
+std::vector<cd> root_table(std::size_t n, int sign) {
+  std::vector<cd> root(n / 2);
+  for (std::size_t k = 0; k < n / 2; ++k)
+    root[k] = unit_root(static_cast<std::int64_t>(k), static_cast<std::int64_t>(n), sign);
+  return root;
+}
+
+// Iterative radix-2 transform of a[0 ... n-1], in place: bit-reversal permutation, then
+// butterflies whose twiddles come from one table of the n-th roots of unity (no recurrence, so
+// no drift).
+void fft_pow2(cd* a, std::size_t n, const std::vector<cd>& root) {
   if (n < 2) return;
   for (std::size_t i = 1, j = 0; i < n; ++i) {
     std::size_t bit = n >> 1;
@@ -32,9 +39,6 @@ void fft_pow2(std::vector<cd>& a, int sign) {
     j ^= bit;
     if (i < j) std::swap(a[i], a[j]);
   }
-  std::vector<cd> root(n / 2);
-  for (std::size_t k = 0; k < n / 2; ++k)
-    root[k] = unit_root(static_cast<std::int64_t>(k), static_cast<std::int64_t>(n), sign);
   for (std::size_t len = 2; len <= n; len <<= 1) {
     const std::size_t half = len / 2, step = n / len;
     for (std::size_t start = 0; start < n; start += len) {
@@ -50,36 +54,52 @@ void fft_pow2(std::vector<cd>& a, int sign) {
 
 }  // namespace
 
-std::vector<cd> dft(std::span<const cd> x, int sign) {
-  if (sign != 1 && sign != -1) throw std::invalid_argument("dft: sign must be +1 or -1");
-  const std::size_t n = x.size();
-  if (n == 0) return {};
+Dft::Dft(std::size_t n, int sign) : n_(n) {
+  if (sign != 1 && sign != -1) throw std::invalid_argument("Dft: sign must be +1 or -1");
+  if (n == 0) return;
   if (is_power_of_two(n)) {
-    std::vector<cd> a(x.begin(), x.end());
-    fft_pow2(a, sign);
-    return a;
+    root_ = root_table(n, sign);
+    return;
   }
   // Bluestein: j*m = (j^2 + m^2 - (m-j)^2) / 2, so with w(k) = exp(sign * pi i k^2 / n)
   //   y(m) = w(m) * sum_j [x(j) w(j)] * conj(w(m - j)),
-  // a linear convolution evaluated by power-of-two transforms of length >= 2n - 1.
+  // a linear convolution evaluated by power-of-two transforms of length m_ >= 2n - 1.
   // k^2 is reduced modulo 2n before it becomes an angle.
-  std::vector<cd> w(n);
   const auto nn = static_cast<std::int64_t>(n);
-  for (std::int64_t k = 0; k < nn; ++k) w[k] = unit_root((k * k) % (2 * nn), 2 * nn, sign);
-  std::size_t m = 1;
-  while (m < 2 * n - 1) m <<= 1;
-  std::vector<cd> a(m), b(m);
-  for (std::size_t j = 0; j < n; ++j) a[j] = x[j] * w[j];
-  b[0] = std::conj(w[0]);
-  for (std::size_t k = 1; k < n; ++k) b[k] = b[m - k] = std::conj(w[k]);
-  fft_pow2(a, -1);
-  fft_pow2(b, -1);
-  for (std::size_t i = 0; i < m; ++i) a[i] *= b[i];
-  fft_pow2(a, +1);
-  std::vector<cd> y(n);
-  const double scale = 1.0 / static_cast<double>(m);
-  for (std::size_t i = 0; i < n; ++i) y[i] = w[i] * a[i] * scale;
-  return y;
+  chirp_.resize(n);
+  for (std::int64_t k = 0; k < nn; ++k) chirp_[k] = unit_root((k * k) % (2 * nn), 2 * nn, sign);
+  m_ = 1;
+  while (m_ < 2 * n - 1) m_ <<= 1;
+  root_ = root_table(m_, -1);
+  iroot_ = root_table(m_, +1);
+  kernel_.assign(m_, cd{});
+  kernel_[0] = std::conj(chirp_[0]);
+  for (std::size_t k = 1; k < n; ++k) kernel_[k] = kernel_[m_ - k] = std::conj(chirp_[k]);
+  fft_pow2(kernel_.data(), m_, root_);
+  const double scale = 1.0 / static_cast<double>(m_);
+  for (cd& v : kernel_) v *= scale;
+}
+
+void Dft::transform(std::vector<cd>& a) const {
+  if (a.size() != n_) throw std::invalid_argument("Dft: wrong length");
+  if (n_ == 0) return;
+  if (chirp_.empty()) {
+    fft_pow2(a.data(), n_, root_);
+    return;
+  }
+  std::vector<cd> b(m_);
+  for (std::size_t j = 0; j < n_; ++j) b[j] = a[j] * chirp_[j];
+  fft_pow2(b.data(), m_, root_);
+  for (std::size_t i = 0; i < m_; ++i) b[i] *= kernel_[i];
+  fft_pow2(b.data(), m_, iroot_);
+  for (std::size_t i = 0; i < n_; ++i) a[i] = chirp_[i] * b[i];
+}
+
+std::vector<cd> dft(std::span<const cd> x, int sign) {
+  Dft plan(x.size(), sign);
+  std::vector<cd> a(x.begin(), x.end());
+  plan.transform(a);
+  return a;
 }
 
 }  // namespace duvore::wave

@@ -1,61 +1,50 @@
 #include "wave/intensity.h"
 
+#include <algorithm>
 #include <cmath>
-#include <numbers>
-#include <stdexcept>
-#include <vector>
+
+#include "wave/jma.h"
+#include "wave/response.h"
 
 namespace duvore::wave {
 
-Peak peak(std::span<const double> x, double dt) {
-  Peak p;
-  for (std::size_t j = 0; j < x.size(); ++j) {
-    if (std::abs(x[j]) > p.value) {
-      p.value = std::abs(x[j]);
-      p.time = static_cast<double>(j) * dt;
-    }
-  }
+double peak(std::span<const double> x) {
+  double p = 0;
+  for (double v : x) p = std::max(p, std::abs(v));
   return p;
 }
 
-double arias_intensity(std::span<const double> acc, double dt) {
-  double sum = 0;
-  for (double a : acc) sum += a * a;
-  return std::numbers::pi / (2 * kGravity) * sum * dt;
-}
-
-Duration significant_duration(std::span<const double> acc, double dt, double lo, double hi) {
-  if (!(lo >= 0 && lo < hi && hi <= 1))
-    throw std::invalid_argument("significant_duration: need 0 <= lo < hi <= 1");
-  const std::size_t n = acc.size();
-  if (n == 0) return {};
-  // cumulative[j] = integral from 0 to j*dt, j = 0 ... n (the last interval closes the period).
-  std::vector<double> cumulative(n + 1, 0.0);
-  for (std::size_t j = 0; j < n; ++j) {
-    double a0 = acc[j], a1 = acc[(j + 1) % n];
-    cumulative[j + 1] = cumulative[j] + 0.5 * (a0 * a0 + a1 * a1) * dt;
+PointMeasures measure_point(const Motion& m, const std::vector<double>& periods, double damping) {
+  PointMeasures r;
+  for (int c = 0; c < 3; ++c) {
+    r.pga[c] = peak(m.acc[c]);
+    r.pgv[c] = peak(m.vel[c]);
+    r.pgd[c] = peak(m.disp[c]);
   }
-  const double total = cumulative[n];
-  if (!(total > 0)) return {};
-  auto crossing = [&](double level) {
-    const double target = level * total;
-    for (std::size_t j = 0; j < n; ++j) {
-      if (cumulative[j + 1] >= target) {
-        double rise = cumulative[j + 1] - cumulative[j];
-        double frac = rise > 0 ? (target - cumulative[j]) / rise : 0.0;
-        return (static_cast<double>(j) + frac) * dt;
-      }
-    }
-    return static_cast<double>(n) * dt;
-  };
-  return {crossing(lo), crossing(hi)};
-}
+  r.pga_rotd = rotd(m.acc[0], m.acc[1]);
+  r.pgv_rotd = rotd(m.vel[0], m.vel[1]);
+  r.pgd_rotd = rotd(m.disp[0], m.disp[1]);
 
-double cumulative_absolute_velocity(std::span<const double> acc, double dt) {
-  const std::size_t n = acc.size();
-  double sum = 0;
-  for (std::size_t j = 0; j < n; ++j) sum += 0.5 * (std::abs(acc[j]) + std::abs(acc[(j + 1) % n]));
-  return sum * dt;
+  r.periods = periods;
+  r.damping = damping;
+  std::array<std::vector<double>, 3> u;
+  for (double t : periods) {
+    const Oscillator o(m.grid.dt, t, damping);
+    const double w2 = o.omega() * o.omega();
+    for (int c = 0; c < 3; ++c) {
+      o.displacement(m.acc[c], u[c]);
+      r.psa[c].push_back(w2 * peak(u[c]));
+    }
+    const RotD d = rotd(u[0], u[1]);
+    r.psa_rotd.push_back({w2 * d.rotd50, w2 * d.rotd100});
+  }
+
+  // The JMA filter works on cm/s^2.
+  r.jma_level = 100 * jma_level(m.jma[0], m.jma[1], m.jma[2], m.grid.dt);
+  r.jma_computed = jma_intensity(r.jma_level);
+  r.jma_reported = jma_reported(r.jma_computed);
+  r.jma_class = jma_class(r.jma_reported);
+  return r;
 }
 
 }  // namespace duvore::wave

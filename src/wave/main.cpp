@@ -16,7 +16,7 @@ int main(int argc, char** argv) {
     const Options options = parse_options(std::vector<std::string>(argv + 1, argv + argc));
     if (options.help) {
       std::cout << kUsage;
-      return 0;
+      return static_cast<int>(WaveExit::success);
     }
     run_wave(options, std::cout);
     return static_cast<int>(WaveExit::success);

@@ -1,134 +1,244 @@
 #include "wave/plot.h"
 
+#include <plplot.h>
+#include <png.h>
+
+#include <csetjmp>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 
 #include "wave/wave_error.h"
 
-#ifdef DUVORE_WAVE_PLOTS
-#include <plplot.h>
-#endif
-
 namespace duvore::wave {
-
-#ifndef DUVORE_WAVE_PLOTS
-
-bool plots_available() { return false; }
-void plot_motion(const std::string&, const Motion&, const std::string&) {
-  throw WaveError("this duvore-wave was built without PLplot: no plots");
-}
-void plot_response(const std::string&, const std::vector<double>&,
-                   const std::array<std::vector<double>, 3>&, double, const std::string&) {
-  throw WaveError("this duvore-wave was built without PLplot: no plots");
-}
-
-#else
-
 namespace {
 
 constexpr const char* kComponent[3] = {"x", "y", "z"};
 
-// PLplot ends the process on its own errors; the only one a run can provoke is an unwritable
-// file, so that is checked beforehand and reported as an ordinary write failure.
-void check_writable(const std::string& path) {
-  std::ofstream probe(path, std::ios::binary | std::ios::trunc);
-  if (!probe) throw WaveError(path + ": cannot write the plot");
+// The plot is written under a temporary name and renamed into place, so that a failed or
+// interrupted run never leaves a half-written picture under the final name. The file is probed
+// before drawing, so that an unwritable folder fails early.
+std::string temporary_for(const std::string& path) {
+  const std::string temp = path + ".part";
+  std::ofstream probe(temp, std::ios::binary | std::ios::trunc);
+  if (!probe) throw WriteError(path + ": cannot write the plot");
+  return temp;
 }
 
-// White background, black frame and labels, then blue, red and green curves.
-void begin_page(const std::string& path, int columns, int rows, const char* geometry) {
-  check_writable(path);
-  plsdev("pngcairo");
-  plsfnam(path.c_str());
-  plsetopt("geometry", geometry);
-  const PLINT r[] = {255, 0, 0, 200, 0};
-  const PLINT g[] = {255, 0, 60, 0, 130};
-  const PLINT b[] = {255, 0, 200, 0, 0};
-  plscmap0(r, g, b, 5);
-  plssub(columns, rows);
-  plinit();
+void commit(const std::string& temp, const std::string& path) {
+  std::error_code ec;
+  std::filesystem::rename(temp, path, ec);
+  if (ec) {
+    std::filesystem::remove(temp, ec);
+    throw WriteError(path + ": cannot write the plot");
+  }
 }
 
-// Symmetric y range with a floor, so that an all-zero trace still gets a frame.
-double half_range(const std::vector<double>& y) {
+// Draws into an RGB buffer (PLplot's memcairo device: the same cairo rendering as its PNG
+// device) that write_png then encodes. The PNG device compresses at zlib's default level,
+// which took most of the time of a full run; level 1 gives files about a third larger in a
+// fraction of the time.
+class Page {
+ public:
+  Page(int width, int height)
+      : width_(width), height_(height), rgb_(static_cast<std::size_t>(width) * height * 3, 255) {
+    plsdev("memcairo");
+    plsmem(width, height, rgb_.data());
+    // Black frame and labels, then blue, red and green curves and grey notes.
+    const PLINT r[] = {255, 0, 0, 200, 0, 110};
+    const PLINT g[] = {255, 0, 60, 0, 130, 110};
+    const PLINT b[] = {255, 0, 200, 0, 0, 110};
+    plscmap0(r, g, b, 6);
+    plinit();
+    pladv(0);
+  }
+  // Ends the plot and writes the PNG file.
+  void finish(const std::string& file) {
+    plend();
+    write_png(file);
+  }
+
+ private:
+  void write_png(const std::string& file) const {
+    std::FILE* f = std::fopen(file.c_str(), "wb");
+    if (!f) throw WriteError(file + ": cannot write the plot");
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    bool ok = png && info;
+    if (ok && setjmp(png_jmpbuf(png))) ok = false;  // libpng reports failures by longjmp
+    if (ok) {
+      png_init_io(png, f);
+      png_set_IHDR(png, info, width_, height_, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+                   PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+      png_set_compression_level(png, 1);
+      png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
+      png_write_info(png, info);
+      for (int y = 0; y < height_; ++y)
+        png_write_row(png, rgb_.data() + static_cast<std::size_t>(y) * width_ * 3);
+      png_write_end(png, nullptr);
+    }
+    png_destroy_write_struct(&png, &info);
+    if (std::fclose(f) != 0 || !ok) throw WriteError(file + ": cannot write the plot");
+  }
+
+  int width_, height_;
+  std::vector<unsigned char> rgb_;
+};
+
+// Title and notes across the top of the page.
+void page_heading(const std::string& title, const std::string& notes) {
+  plvpor(0, 1, 0, 1);
+  plwind(0, 1, 0, 1);
+  plcol0(1);
+  plschr(0, 0.9);
+  plptex(0.5, 0.965, 1, 0, 0.5, title.c_str());
+  plschr(0, 0.55);
+  plcol0(5);
+  plptex(0.5, 0.935, 1, 0, 0.5, notes.c_str());
+  plschr(0, 0.62);
+}
+
+double half_range(const std::vector<double>& y, double scale) {
   double m = 0;
-  for (double v : y) m = std::max(m, std::abs(v));
-  return m > 0 ? 1.05 * m : 1.0;
+  for (double v : y) m = std::max(m, std::abs(v * scale));
+  return m > 0 ? 1.08 * m : 1.0;
 }
 
 }  // namespace
 
-bool plots_available() { return true; }
+std::pair<std::vector<double>, std::vector<double>> column_extremes(const std::vector<double>& y,
+                                                                    double dt, int bins) {
+  std::vector<double> tx, ty;
+  const std::size_t n = y.size();
+  if (n <= static_cast<std::size_t>(2 * bins)) {
+    for (std::size_t j = 0; j < n; ++j) tx.push_back(j * dt), ty.push_back(y[j]);
+    return {tx, ty};
+  }
+  for (int b = 0; b < bins; ++b) {
+    const std::size_t lo = n * b / bins, hi = n * (b + 1) / bins;
+    std::size_t jmin = lo, jmax = lo;
+    for (std::size_t j = lo; j < hi; ++j) {
+      if (y[j] < y[jmin]) jmin = j;
+      if (y[j] > y[jmax]) jmax = j;
+    }
+    for (std::size_t j : {std::min(jmin, jmax), std::max(jmin, jmax)}) {
+      tx.push_back(j * dt);
+      ty.push_back(y[j]);
+    }
+  }
+  return {tx, ty};
+}
 
-void plot_motion(const std::string& path, const Motion& m, const std::string& title) {
-  begin_page(path, 3, 3, "1500x1000");
-  const int n = m.grid.n;
-  std::vector<double> t(n);
-  for (int j = 0; j < n; ++j) t[j] = j * m.grid.dt;
-  const double tmax = n * m.grid.dt;
+void plot_motion(const std::string& path, const Motion& m, const UnitScale& scale,
+                 const std::string& title, const std::string& notes) {
+  const std::string temp = temporary_for(path);
+  Page page(kMotionPlotWidth, kMotionPlotHeight);
+  page_heading(title, notes);
+  const double tmax = m.grid.n * m.grid.dt;
   const std::array<const std::array<std::vector<double>, 3>*, 3> rows = {&m.acc, &m.vel, &m.disp};
-  const char* ylabel[3] = {"acceleration (m/s#u2#d)", "velocity (m/s)", "displacement (m)"};
+  const double factor[3] = {scale.acc, scale.vel, scale.disp};
+  const std::string quantity[3] = {std::string("acceleration (") + scale.acc_name + ")",
+                                   std::string("velocity (") + scale.vel_name + ")",
+                                   std::string("displacement (") + scale.disp_name + ")"};
   for (int row = 0; row < 3; ++row) {
     for (int c = 0; c < 3; ++c) {
       const std::vector<double>& y = (*rows[row])[c];
-      pladv(0);
-      plvsta();
-      const double h = half_range(y);
+      const double x0 = 0.065 + c * 0.32, y1 = 0.87 - row * 0.29;
+      plvpor(x0, x0 + 0.27, y1 - 0.22, y1);
+      const double h = half_range(y, factor[row]);
       plcol0(1);
       plwind(0, tmax, -h, h);
       plbox("bcnst", 0, 0, "bcnstv", 0, 0);
-      std::string top = row == 0 ? title + "  " + kComponent[c] : "";
-      pllab("time (s)", ylabel[row], top.c_str());
+      const std::string top = row == 0 ? std::string("component ") + kComponent[c] : "";
+      pllab(row == 2 ? "time (s)" : "", c == 0 ? quantity[row].c_str() : "", top.c_str());
+      auto [tx, ty] = column_extremes(y, m.grid.dt, 800);
+      for (double& v : ty) v *= factor[row];
       plcol0(2 + c);
-      plline(n, t.data(), y.data());
+      plline(static_cast<PLINT>(tx.size()), tx.data(), ty.data());
     }
   }
-  plend();
+  page.finish(temp);
+  commit(temp, path);
 }
 
-void plot_response(const std::string& path, const std::vector<double>& periods,
-                   const std::array<std::vector<double>, 3>& psa, double damping,
-                   const std::string& title) {
-  begin_page(path, 1, 1, "900x700");
-  const std::size_t n = periods.size();
-  double ymax = 0, ymin = 0;
-  for (const auto& comp : psa)
-    for (double v : comp)
-      if (v > 0) {
-        ymax = std::max(ymax, v);
-        ymin = ymin > 0 ? std::min(ymin, v) : v;
+void plot_response(const std::string& path, const std::vector<PointMeasures>& points,
+                   const UnitScale& scale, const std::string& title, const std::string& notes) {
+  const std::string temp = temporary_for(path);
+  Page page(kResponsePlotWidth, kResponsePlotHeight);
+  page_heading(title, notes);
+  // Points coloured along a ramp from blue (first) to red (last).
+  const PLFLT pos[] = {0, 0.5, 1}, red[] = {0, 0.1, 0.85}, green[] = {0.2, 0.6, 0.1},
+              blue[] = {0.85, 0.2, 0.1};
+  plscmap1l(1, 3, pos, red, green, blue, nullptr);
+  auto curve = [&](const PointMeasures& p, int panel, std::size_t k) {
+    if (panel < 3) return p.psa[panel][k] * scale.acc;
+    return p.psa_rotd[k].rotd50 * scale.acc;
+  };
+  double ymin = 0, ymax = 0;
+  double tmin = 1, tmax = 10;
+  if (!points.empty() && !points.front().periods.empty()) {
+    tmin = points.front().periods.front();
+    tmax = points.front().periods.back();
+  }
+  for (const PointMeasures& p : points)
+    for (int panel = 0; panel < 4; ++panel)
+      for (std::size_t k = 0; k < p.periods.size(); ++k) {
+        const double v = curve(p, panel, k);
+        if (v > 0) {
+          ymax = std::max(ymax, v);
+          ymin = ymin > 0 ? std::min(ymin, v) : v;
+        }
       }
   if (!(ymax > 0)) ymin = 1e-3, ymax = 1;
-  const double xlo = std::log10(*std::min_element(periods.begin(), periods.end()));
-  const double xhi = std::log10(*std::max_element(periods.begin(), periods.end()));
-  const double ylo = std::floor(std::log10(ymin)), yhi = std::ceil(std::log10(ymax));
-  pladv(0);
-  plvsta();
-  plcol0(1);
-  plwind(xlo, xhi > xlo ? xhi : xlo + 1, ylo, yhi > ylo ? yhi : ylo + 1);
-  plbox("bcnstl", 0, 0, "bcnstlv", 0, 0);
-  char label[64];
-  std::snprintf(label, sizeof label, "pseudo-spectral acceleration (m/s#u2#d), %g%% damping",
-                100 * damping);
-  pllab("period (s)", label, title.c_str());
-  std::vector<double> x, y;
-  for (int c = 0; c < 3; ++c) {
-    x.clear();
-    y.clear();
-    for (std::size_t i = 0; i < n; ++i)
-      if (psa[c][i] > 0) {
-        x.push_back(std::log10(periods[i]));
-        y.push_back(std::log10(psa[c][i]));
+  double ylo = std::floor(std::log10(ymin)), yhi = std::ceil(std::log10(ymax));
+  if (yhi <= ylo) yhi = ylo + 1;
+  const double xlo = std::log10(tmin), xhi = std::max(std::log10(tmax), xlo + 1e-3);
+  const char* panel_title[4] = {"component x", "component y", "component z",
+                                "RotD50 of x and y"};
+  const std::string ylabel =
+      std::string("pseudo-spectral acceleration (") + scale.acc_name + ")";
+  char damping[64];
+  std::snprintf(damping, sizeof damping, "period (s), %g %% damping",
+                points.empty() ? 5.0 : 100 * points.front().damping);
+  for (int panel = 0; panel < 4; ++panel) {
+    const double x0 = 0.09 + (panel % 2) * 0.48, y1 = 0.87 - (panel / 2) * 0.45;
+    plvpor(x0, x0 + 0.38, y1 - 0.34, y1);
+    plcol0(1);
+    plwind(xlo, xhi, ylo, yhi);
+    plbox("bcnstl", 0, 0, "bcnstlv", 0, 0);
+    pllab(damping, ylabel.c_str(), panel_title[panel]);
+    std::vector<double> x, y;
+    for (std::size_t i = 0; i < points.size(); ++i) {
+      const PointMeasures& p = points[i];
+      x.clear();
+      y.clear();
+      for (std::size_t k = 0; k < p.periods.size(); ++k) {
+        const double v = curve(p, panel, k);
+        if (v > 0) {
+          x.push_back(std::log10(p.periods[k]));
+          y.push_back(std::log10(v));
+        }
       }
-    plcol0(2 + c);
-    if (!x.empty()) plline(static_cast<PLINT>(x.size()), x.data(), y.data());
-    plptex(xlo + 0.05 * (xhi - xlo), yhi - 0.07 * (c + 1) * (yhi - ylo), 1, 0, 0, kComponent[c]);
+      plcol1(points.size() > 1 ? static_cast<double>(i) / (points.size() - 1) : 0.0);
+      if (!x.empty()) plline(static_cast<PLINT>(x.size()), x.data(), y.data());
+      // Labels for a handful of points; beyond that the colour ramp is explained once.
+      if (panel == 0 && points.size() <= 10) {
+        const std::string label = "point " + std::to_string(i + 1);
+        plptex(xlo + 0.04 * (xhi - xlo), yhi - (0.07 + 0.06 * i) * (yhi - ylo), 1, 0, 0,
+               label.c_str());
+      }
+    }
+    if (panel == 0 && points.size() > 10) {
+      const std::string label = "points 1 (blue) to " + std::to_string(points.size()) + " (red)";
+      plcol0(1);
+      plptex(xlo + 0.04 * (xhi - xlo), yhi - 0.07 * (yhi - ylo), 1, 0, 0, label.c_str());
+    }
   }
-  plend();
+  page.finish(temp);
+  commit(temp, path);
 }
-
-#endif
 
 }  // namespace duvore::wave

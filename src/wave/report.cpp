@@ -1,80 +1,113 @@
 #include "wave/report.h"
 
-#include <cstdio>
+#include "fmtio/format.h"
 
 namespace duvore::wave {
 namespace {
 
-constexpr char kComponent[3] = {'x', 'y', 'z'};
+constexpr const char* kComponent[3] = {"x", "y", "z"};
 
-// Seven significant digits: more than the five the result file carries.
-void put(std::ostream& out, double v) {
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%.6E", v);
-  out << buf;
+void append_header(std::string& out, const std::vector<std::string>& header) {
+  for (const std::string& line : header) out.append("# ").append(line).append("\n");
+}
+
+// Fixed-point with `decimals` places, without padding.
+void append_fixed(std::string& out, double v, int decimals) {
+  char buf[48];
+  char* end = fmtio::put_fixed(buf, v, 40, decimals);
+  char* p = buf;
+  while (p < end && *p == ' ') ++p;
+  out.append(p, end);
 }
 
 }  // namespace
 
-ComponentMeasures measure(const Motion& m, int component) {
-  const double dt = m.grid.dt;
-  const auto& a = m.acc[component];
-  return {peak(a, dt),
-          peak(m.vel[component], dt),
-          peak(m.disp[component], dt),
-          arias_intensity(a, dt),
-          significant_duration(a, dt),
-          cumulative_absolute_velocity(a, dt)};
+void append_number(std::string& out, double v) {
+  // Seven digits are more than the five the result file carries, so nothing is lost.
+  char buf[16];
+  char* end = fmtio::put_exponent(buf, v, 14, 7);
+  char* p = buf;
+  while (p < end && *p == ' ') ++p;
+  out.append(p, end);
 }
 
-void write_motion_csv(std::ostream& out, const Motion& m) {
-  out << "time(s),acc-x(m/s2),acc-y(m/s2),acc-z(m/s2),vel-x(m/s),vel-y(m/s),vel-z(m/s),"
-         "disp-x(m),disp-y(m),disp-z(m)\n";
+void append_motion_csv(std::string& out, const std::vector<std::string>& header, const Motion& m,
+                       const UnitScale& s) {
+  append_header(out, header);
+  out += "time(s)";
+  for (const auto& [name, unit] : {std::pair{"acc", s.acc_name}, std::pair{"vel", s.vel_name},
+                                   std::pair{"disp", s.disp_name}})
+    for (const char* c : kComponent) out.append(",").append(name).append("-").append(c).append("(").append(unit).append(")");
+  out += '\n';
+  out.reserve(out.size() + static_cast<std::size_t>(m.grid.n) * 140);
   for (int j = 0; j < m.grid.n; ++j) {
-    put(out, j * m.grid.dt);
-    for (const auto* q : {&m.acc, &m.vel, &m.disp})
+    append_fixed(out, j * m.grid.dt, 8);
+    for (const auto& [q, f] : {std::pair{&m.acc, s.acc}, std::pair{&m.vel, s.vel},
+                               std::pair{&m.disp, s.disp}})
       for (int c = 0; c < 3; ++c) {
-        out << ',';
-        put(out, (*q)[c][j]);
+        out += ',';
+        append_number(out, (*q)[c][j] * f);
       }
-    out << '\n';
+    out += '\n';
   }
 }
 
-void write_measures_header(std::ostream& out) {
-  out << "point,component,PGA(m/s2),t-PGA(s),PGV(m/s),t-PGV(s),PGD(m),t-PGD(s),Arias(m/s),"
-         "D5-95(s),t5(s),t95(s),CAV(m/s)\n";
-}
-
-void write_measures_rows(std::ostream& out, int point, const std::array<ComponentMeasures, 3>& c) {
-  for (int k = 0; k < 3; ++k) {
-    const ComponentMeasures& m = c[k];
-    out << point << ',' << kComponent[k];
-    for (double v : {m.pga.value, m.pga.time, m.pgv.value, m.pgv.time, m.pgd.value, m.pgd.time,
-                     m.arias, m.d5_95.length(), m.d5_95.start, m.d5_95.end, m.cav}) {
-      out << ',';
-      put(out, v);
-    }
-    out << '\n';
+void append_measures_csv(std::string& out, const std::vector<std::string>& header,
+                         const std::vector<PointMeasures>& points, const UnitScale& s) {
+  append_header(out, header);
+  out.append("point,component,PGA(").append(s.acc_name).append("),PGV(").append(s.vel_name)
+      .append("),PGD(").append(s.disp_name)
+      .append("),JMA level(cm/s2),JMA intensity computed,JMA intensity,JMA class\n");
+  for (std::size_t i = 0; i < points.size(); ++i) {
+    const PointMeasures& p = points[i];
+    const std::string point = std::to_string(i + 1);
+    auto row = [&](const char* component, double pga, double pgv, double pgd) {
+      out.append(point).append(",").append(component).append(",");
+      append_number(out, pga * s.acc);
+      out += ',';
+      append_number(out, pgv * s.vel);
+      out += ',';
+      append_number(out, pgd * s.disp);
+      out += ",,,,\n";
+    };
+    for (int c = 0; c < 3; ++c) row(kComponent[c], p.pga[c], p.pgv[c], p.pgd[c]);
+    row("RotD50", p.pga_rotd.rotd50, p.pgv_rotd.rotd50, p.pgd_rotd.rotd50);
+    row("RotD100", p.pga_rotd.rotd100, p.pgv_rotd.rotd100, p.pgd_rotd.rotd100);
+    out.append(point).append(",JMA,,,,");
+    append_number(out, p.jma_level);
+    out += ',';
+    append_fixed(out, p.jma_computed, 4);
+    out += ',';
+    append_fixed(out, p.jma_reported, 1);
+    out.append(",").append(p.jma_class).append("\n");
   }
 }
 
-void write_response_header(std::ostream& out) {
-  out << "point,component,damping,period(s),SD(m),PSV(m/s),PSA(m/s2)\n";
-}
-
-void write_response_rows(std::ostream& out, int point, double damping,
-                         const std::vector<double>& periods,
-                         const std::array<std::vector<OscillatorPeak>, 3>& peaks) {
-  for (int k = 0; k < 3; ++k)
-    for (std::size_t i = 0; i < periods.size(); ++i) {
-      out << point << ',' << kComponent[k];
-      for (double v : {damping, periods[i], peaks[k][i].sd, peaks[k][i].psv, peaks[k][i].psa}) {
-        out << ',';
-        put(out, v);
+void append_response_csv(std::string& out, const std::vector<std::string>& header,
+                         const std::vector<PointMeasures>& points, const UnitScale& s) {
+  append_header(out, header);
+  if (points.empty()) return;
+  out.append("period(s)");
+  for (std::size_t i = 0; i < points.size(); ++i)
+    for (const char* c : {"x", "y", "z", "RotD50", "RotD100"})
+      out.append(",PSA-").append(std::to_string(i + 1)).append("-").append(c).append("(")
+          .append(s.acc_name).append(")");
+  out += '\n';
+  const std::vector<double>& periods = points.front().periods;
+  for (std::size_t k = 0; k < periods.size(); ++k) {
+    append_number(out, periods[k]);
+    for (const PointMeasures& p : points) {
+      for (int c = 0; c < 3; ++c) {
+        out += ',';
+        append_number(out, p.psa[c][k] * s.acc);
       }
-      out << '\n';
+      out += ',';
+      append_number(out, p.psa_rotd[k].rotd50 * s.acc);
+      out += ',';
+      append_number(out, p.psa_rotd[k].rotd100 * s.acc);
     }
+    out += '\n';
+  }
 }
 
 }  // namespace duvore::wave

@@ -1,37 +1,34 @@
-// The tool's comma-separated output tables, written to streams so that tests need no files.
+// The tool's comma-separated tables, built in memory so that tests need no files. Every table
+// begins with the header lines of the run (source, sign, corrections, units), each written as a
+// comment line "# ...", then one line of column names.
 #pragma once
 
-#include <array>
-#include <ostream>
+#include <string>
 #include <vector>
 
 #include "wave/intensity.h"
-#include "wave/response.h"
 #include "wave/waveform.h"
 
 namespace duvore::wave {
 
-// Intensity measures of one component.
-struct ComponentMeasures {
-  Peak pga, pgv, pgd;  // m/s^2, m/s, m
-  double arias = 0;    // m/s
-  Duration d5_95;      // s
-  double cav = 0;      // m/s
-};
-ComponentMeasures measure(const Motion& m, int component);
+// Time histories of one point: time (s), then acceleration, velocity and displacement of x, y,
+// z in the units of `scale`.
+void append_motion_csv(std::string& out, const std::vector<std::string>& header, const Motion& m,
+                       const UnitScale& scale);
 
-// Time histories of one point: time, then acceleration, velocity, displacement of x, y, z.
-void write_motion_csv(std::ostream& out, const Motion& m);
+// The intensity measures of all points: rows x, y, z (PGA, PGV, PGD of each component),
+// RotD50 and RotD100 (of the horizontal pair), and JMA (the filtered level, the computed and
+// the reported intensity and the class), per point.
+void append_measures_csv(std::string& out, const std::vector<std::string>& header,
+                         const std::vector<PointMeasures>& points, const UnitScale& scale);
 
-// Header of the intensity table, then one row per point and component (x, y, z).
-void write_measures_header(std::ostream& out);
-void write_measures_rows(std::ostream& out, int point, const std::array<ComponentMeasures, 3>& c);
+// Response spectra: one row per period, one column per point and component (x, y, z, RotD50,
+// RotD100) of pseudo-spectral acceleration. All points share the periods and damping.
+void append_response_csv(std::string& out, const std::vector<std::string>& header,
+                         const std::vector<PointMeasures>& points, const UnitScale& scale);
 
-// Header of the response-spectrum table, then the rows of one point: for each component, one
-// row per period. psa[c][i] etc. belong to periods[i].
-void write_response_header(std::ostream& out);
-void write_response_rows(std::ostream& out, int point, double damping,
-                         const std::vector<double>& periods,
-                         const std::array<std::vector<OscillatorPeak>, 3>& peaks);
+// A number as the tables write it: seven significant digits in exponent form, without the
+// padding of its field ("0.1234567E-02", "-0.1000000E+01").
+void append_number(std::string& out, double v);
 
 }  // namespace duvore::wave

@@ -1,5 +1,4 @@
-// Response spectra: peaks of a damped single-degree-of-freedom oscillator driven by ground
-// acceleration.
+// Response spectra: a damped single-degree-of-freedom oscillator driven by ground acceleration.
 #pragma once
 
 #include <span>
@@ -7,14 +6,30 @@
 
 namespace duvore::wave {
 
-// Peak response of the oscillator u'' + 2 z w u' + w^2 u = -a(t), w = 2 pi / period, from rest.
-// The ground acceleration a (m/s^2, samples at t = j*dt) is taken as linear between samples and
-// the oscillator is advanced with the exact solution for such a load (Nigam and Jennings, 1969,
-// "Calculation of response spectra from strong-motion earthquake records", BSSA 59), so the
-// result does not depend on a time-step ratio. After the last sample the load is zero for one
-// more natural period, long enough for the peak of the free vibration that follows.
-// Valid for period > 0 and 0 <= damping < 1. Very long periods (w*dt below about 1e-3) lose
-// digits to cancellation in the load coefficients (about 1e-6 relative at w*dt = 1e-3).
+// The oscillator u'' + 2 z w u' + w^2 u = -a(t), w = 2 pi / period, from rest, advanced from
+// sample to sample with the exact solution for a ground acceleration a that is linear between
+// samples (Nigam and Jennings, 1969, "Calculation of response spectra from strong-motion
+// earthquake records", BSSA 59), so the result does not depend on a time-step ratio. After the
+// last sample the load is zero for one more natural period, long enough for the peak of the
+// free vibration that follows.
+// Valid for period > 0, dt > 0 and 0 <= damping < 1. Very long periods (w*dt below about 1e-3)
+// lose digits to cancellation in the load coefficients (about 1e-6 relative at w*dt = 1e-3).
+class Oscillator {
+ public:
+  // Throws std::invalid_argument outside the valid range.
+  Oscillator(double dt, double period, double damping);
+  double omega() const { return w_; }
+  // Relative displacement u (m for a in m/s^2) at the samples t = j*dt of the record and of the
+  // free vibration after it: acc.size() + tail samples.
+  void displacement(std::span<const double> acc, std::vector<double>& u) const;
+
+ private:
+  double w_;
+  std::size_t tail_;
+  double a11_, a12_, a21_, a22_, b11_, b12_, b21_, b22_;
+};
+
+// Peaks of the relative displacement and the pseudo-spectral quantities derived from it.
 struct OscillatorPeak {
   double sd = 0;   // peak relative displacement |u| (m)
   double psv = 0;  // pseudo-spectral velocity w * sd (m/s)
@@ -23,7 +38,8 @@ struct OscillatorPeak {
 OscillatorPeak oscillator_peak(std::span<const double> acc, double dt, double period,
                                double damping);
 
-// The periods (s) reported when none are asked for: 0.01 s to 10 s, 21 values.
-std::vector<double> default_periods();
+// The standard set of periods: 10^(k/20 - 2) s, k = 0 ... 60, i.e. 0.01 s to 10 s with
+// twenty log-spaced periods per decade (61 periods).
+std::vector<double> standard_periods();
 
 }  // namespace duvore::wave

@@ -146,8 +146,9 @@ ResultSpectra read_result_file(std::istream& in, const std::string& name) {
   }
   if (!trim(line.size() > 11 ? std::string_view(line).substr(11) : "").empty())
     lines.fail("number of observation points: unexpected text after column 11");
-  if (r.nob < 1)
-    lines.fail("number of observation points must be at least 1, found " + std::to_string(r.nob));
+  if (r.nob < 1 || r.nob > kMaxPoints)
+    lines.fail("number of observation points: expected 1 to " + std::to_string(kMaxPoints) +
+               ", found " + std::to_string(r.nob));
 
   for (int i = 0; i < 3; ++i) {
     lines.require(line, "an empty line");
@@ -173,7 +174,10 @@ ResultSpectra read_result_file(std::istream& in, const std::string& name) {
         try {
           v[f] = parse_real_field(column_field(body, f, 12));
         } catch (const WaveError& e) {
-          lines.fail("field " + std::to_string(f + 1) + ": " + e.what());
+          static constexpr const char* kField[6] = {"Re gx", "Im gx", "Re gy",
+                                                    "Im gy", "Re gz", "Im gz"};
+          lines.fail("field " + std::to_string(f + 1) + " (" + kField[f] + "): " + e.what() +
+                     ", expected a number such as 0.12345E-03");
         }
       }
       if (point.empty()) point.reserve(static_cast<std::size_t>(nk));
@@ -182,7 +186,10 @@ ResultSpectra read_result_file(std::istream& in, const std::string& name) {
     }
   }
   while (lines.next(line))
-    if (!trim(line).empty()) lines.fail("unexpected text after the last spectrum line");
+    if (!trim(line).empty())
+      lines.fail("unexpected text after the last spectrum line (the header announces " +
+                 std::to_string(r.nob) + " point(s) of " + std::to_string(nk) +
+                 " frequencies)");
   return r;
 }
 
@@ -192,7 +199,7 @@ ResultSpectra read_result_file(const std::string& path) {
   return read_result_file(in, path);
 }
 
-SignConvention read_listing_sign(std::istream& in, const std::string& name) {
+std::optional<SignConvention> read_listing_sign(std::istream& in, const std::string& name) {
   static constexpr std::string_view kChanged = "SIGNS OF IMAGINARY PARTS FOR RESULTS ARE CHANGED";
   static constexpr std::string_view kNotChanged =
       "SIGNS OF IMAGINARY PARTS FOR RESULTS ARE NOT CHANGED";
@@ -208,14 +215,10 @@ SignConvention read_listing_sign(std::istream& in, const std::string& name) {
     throw WaveError(name + ":" + std::to_string(std::max(changed_line, unchanged_line)) +
                     ": the listing says both that the signs are changed (line " +
                     std::to_string(changed_line) + ") and not changed (line " +
-                    std::to_string(unchanged_line) + "); give --sign");
-  return changed_line ? SignConvention::minus_iwt : SignConvention::plus_iwt;
-}
-
-SignConvention read_listing_sign(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw WaveError(path + ": cannot open the run listing");
-  return read_listing_sign(in, path);
+                    std::to_string(unchanged_line) + "); give --sign changed|unchanged");
+  if (changed_line) return SignConvention::minus_iwt;
+  if (unchanged_line) return SignConvention::plus_iwt;
+  return std::nullopt;
 }
 
 }  // namespace duvore::wave

@@ -4,6 +4,7 @@
 #include <array>
 #include <complex>
 #include <istream>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,10 +14,11 @@ namespace duvore::wave {
 // How the imaginary parts of the result file are signed.
 enum class SignConvention {
   // Written as the synthesis holds them: a delay T multiplies a spectrum by exp(+i w T),
-  // i.e. the file holds the integral of a(t) exp(+i w t) dt ("NOT CHANGED" in the run listing).
+  // i.e. the file holds the integral of a(t) exp(+i w t) dt ("NOT CHANGED" in the run listing,
+  // --sign unchanged).
   plus_iwt,
   // Written conjugated: a delay multiplies by exp(-i w T), the ordinary transform
-  // X(w) = integral of a(t) exp(-i w t) dt ("CHANGED" in the run listing).
+  // X(w) = integral of a(t) exp(-i w t) dt ("CHANGED" in the run listing, --sign changed).
   minus_iwt,
 };
 
@@ -37,16 +39,20 @@ struct ResultSpectra {
 // a blank field (never written, so it means a damaged file), NaN, Infinity, asterisks.
 double parse_real_field(std::string_view field);
 
+// The most observation points a result file holds.
+inline constexpr int kMaxPoints = 51;
+
 // Reads a whole result file. `name` is used in messages only ("name:line: ..."). Throws
-// WaveError for a malformed or truncated file, counts out of range and trailing non-blank data.
+// WaveError for a malformed or truncated file, counts out of range (1 to 51 points) and
+// trailing non-blank data.
 ResultSpectra read_result_file(std::istream& in, const std::string& name);
 ResultSpectra read_result_file(const std::string& path);
 
 // Finds the sign line of a run listing: " SIGNS OF IMAGINARY PARTS FOR RESULTS ARE CHANGED"
-// or "... ARE NOT CHANGED". A listing without either line belongs to a run whose sign flag was
-// neither 0 nor 1, and such a run writes the file unconjugated. Throws WaveError when the
-// listing holds both lines (two runs appended to one listing).
-SignConvention read_listing_sign(std::istream& in, const std::string& name);
-SignConvention read_listing_sign(const std::string& path);
+// or "... ARE NOT CHANGED"; nullopt when it has neither. (A run whose sign flag was neither 0
+// nor 1 writes no such line and an unconjugated file, but a listing without the line may as
+// well be cut short or belong to something else, so the caller asks for --sign rather than
+// guess.) Throws WaveError when the listing holds both lines (two runs appended to one listing).
+std::optional<SignConvention> read_listing_sign(std::istream& in, const std::string& name);
 
 }  // namespace duvore::wave

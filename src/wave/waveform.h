@@ -4,8 +4,11 @@
 #include <array>
 #include <complex>
 #include <span>
+#include <string>
 #include <vector>
 
+#include "wave/corrections.h"
+#include "wave/dft.h"
 #include "wave/result_file.h"
 
 namespace duvore::wave {
@@ -22,28 +25,64 @@ struct TimeGrid {
 };
 TimeGrid time_grid(int nom, double dom);
 
-// Samples of x(t) = (1 / 2 pi) * integral of H(w) X(w) exp(+i w t) dw at t = j*dt, j = 0 ... n-1,
-// where X holds the ordinary-convention spectrum at w = k*dom for k = 1 ... nom (x[k - 1]) and
-// H(w) = (i w)^(-order): order 0 gives acceleration (m/s^2 from spectra in m/s), 1 velocity (m/s),
-// 2 displacement (m).
-// Discretisation: the integral over -nom*dom ... nom*dom becomes the sum over the 2*nom
-// harmonics of the period T = 2 pi / dom, with X(-w) = conj(X(w)) for a real signal:
-//   x(j dt) = (1/T) * [ 2 Re sum_{k=1}^{nom-1} Y(k) e^{2 pi i jk/n} + Re Y(nom) (-1)^j ],
-// Y = H X. Consequences to know: (1) the zero frequency is not in the file, so every series
-// has zero mean over T (velocity and displacement are the zero-mean periodic integrals, free of
-// the drift a time-domain integration would show); (2) the series is periodic with period T;
-// (3) only the real part of the Nyquist harmonic can be represented in n real samples, the
-// imaginary part is dropped.
-std::vector<double> time_history(std::span<const std::complex<double>> x, double dom, int order);
+// Turns half spectra (k = 1 ... nom at index k - 1, ordinary convention) into real series of
+// 2*nom samples:
+//   x(j dt) = (1/T) * [ 2 Re sum_{k=1}^{nom-1} X(k) e^{2 pi i jk/n} + Re X(nom) (-1)^j ],
+// T = 2 pi / dom, the Riemann sum of x(t) = (1 / 2 pi) * integral of X(w) exp(+i w t) dw over
+// -nom*dom ... nom*dom with X(-w) = conj(X(w)) for a real signal, so a spectrum in m/s (the
+// continuous transform of an acceleration in m/s^2) gives m/s^2. Consequences: (1) the zero
+// frequency is not in the file and is taken as zero, so every series has zero mean over T;
+// (2) the series is periodic with period T; (3) only the real part of the Nyquist harmonic can
+// be represented in n real samples, its imaginary part is dropped.
+// Two series share one complex transform (the second as the imaginary part).
+class Synthesis {
+ public:
+  Synthesis(int nom, double dom);
+  TimeGrid grid() const { return grid_; }
+  // out[i] = series of spectra[i]; every spectrum has nom values.
+  std::vector<std::vector<double>> series(
+      const std::vector<std::vector<std::complex<double>>>& spectra) const;
 
-// The three components (x, y, z) of acceleration, velocity and displacement of one point.
-struct Motion {
-  TimeGrid grid;
-  std::array<std::vector<double>, 3> acc, vel, disp;
+ private:
+  int nom_;
+  double dom_;
+  TimeGrid grid_;
+  Dft inverse_;
 };
 
-// Time histories of observation point iob (0-based) of a result file whose imaginary parts
-// follow `convention`. Frequency indices below iom1 count as zero.
-Motion point_motion(const ResultSpectra& r, int iob, SignConvention convention);
+// The spectra of observation point iob (0-based), in the ordinary convention, times the gain
+// of the corrections: [c][k - 1] for component c = x, y, z and k = 1 ... nom; indices below
+// iom1 are zero.
+std::array<std::vector<std::complex<double>>, 3> point_spectra(const ResultSpectra& r, int iob,
+                                                               SignConvention convention,
+                                                               const Corrections& corrections);
+
+// The three components (x, y, z) of one point, in SI units: acceleration (m/s^2), velocity
+// (m/s) and displacement (m), integrated in the frequency domain (division by i w, so velocity
+// and displacement are the zero-mean periodic integrals, free of baseline drift), and the
+// acceleration through the JMA intensity filter (m/s^2).
+struct Motion {
+  TimeGrid grid;
+  std::array<std::vector<double>, 3> acc, vel, disp, jma;
+};
+Motion synthesise(const std::array<std::vector<std::complex<double>>, 3>& spectra, double dom,
+                  const Synthesis& synthesis);
+
+// Convenience for a single point: point_spectra, then synthesise with a plan of its own.
+Motion point_motion(const ResultSpectra& r, int iob, SignConvention convention,
+                    const Corrections& corrections = {});
+
+// Units of the outputs. Computations are in SI; values are scaled when written.
+enum class Units { m, gal, g };
+
+// Standard gravity (m/s^2), CGPM 1901.
+inline constexpr double kGravity = 9.80665;
+
+struct UnitScale {
+  double acc, vel, disp;  // factors from m/s^2, m/s, m
+  const char *acc_name, *vel_name, *disp_name;
+};
+// m: m/s2, m/s, m; gal: cm/s2, cm/s, cm; g: g, cm/s, cm (the custom of strong-motion databases).
+UnitScale unit_scale(Units units);
 
 }  // namespace duvore::wave

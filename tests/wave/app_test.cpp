@@ -1,13 +1,20 @@
 #include "wave/app.h"
 
+#include <sys/wait.h>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <numbers>
 #include <sstream>
 
+#include "support/input_file.h"
+#include "support/run_folder.h"
 #include "wave/fixture.h"
 #include "wave/plot.h"
 
@@ -16,165 +23,141 @@ namespace {
 
 namespace fs = std::filesystem;
 using cd = std::complex<double>;
-constexpr double kPi = std::numbers::pi;
+using duvore::testing::read_file;
+using duvore::testing::TempFolder;
+using duvore::testing::write_file;
 
-// A folder of its own under the system's temporary folder, removed afterwards.
-class TempDir {
- public:
-  TempDir() {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    path_ = fs::temp_directory_path() /
-            (std::string("duvore-wave-") + info->test_suite_name() + "-" + info->name());
-    fs::remove_all(path_);
-    fs::create_directories(path_);
-  }
-  ~TempDir() { fs::remove_all(path_); }
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
-
-void write_file(const fs::path& p, const std::string& text) { std::ofstream(p) << text; }
-
+// Data rows of a table, without the "# " header lines; cells split at commas.
 std::vector<std::vector<std::string>> read_csv(const fs::path& p) {
   std::ifstream in(p);
   std::vector<std::vector<std::string>> rows;
   std::string line;
   while (std::getline(in, line)) {
+    if (line.rfind("# ", 0) == 0) continue;
     std::vector<std::string> cells;
     std::stringstream ss(line);
     std::string cell;
     while (std::getline(ss, cell, ',')) cells.push_back(cell);
+    if (!line.empty() && line.back() == ',') cells.push_back("");
     rows.push_back(cells);
   }
   return rows;
 }
 
-// Two points of a result file written conjugated (the listing says CHANGED): point 1 holds the
-// acceleration pulse g''(t) of a Gaussian of width s at t0 (peak 1/s^2 at t0, see the waveform
-// tests), point 2 the same pulse doubled and 2 s later, on x only; y and z are zero.
-struct PulseRun {
-  static constexpr double kPeriod = 20, kT0 = 6, kS = 0.3;
-  static constexpr int kNom = 150;  // 300 samples, not a power of two
-  static std::string file_text(double delay_sign) {
-    const double dom = 2 * kPi / kPeriod;
-    return testing::result_file_text(dom, 1, kNom, 2, [&](int iob, int k) {
-      const double w = k * dom;
-      const double t0 = kT0 + (iob == 2 ? 2.0 : 0.0);
-      cd a = (iob == 2 ? 2.0 : 1.0) * -w * w * kS * std::sqrt(2 * kPi) *
-             std::exp(-kS * kS * w * w / 2) * std::exp(cd(0, -delay_sign * w * t0));
-      return std::array<cd, 3>{a, cd{}, cd{}};
-    });
-  }
+struct Outcome {
+  int status;
+  std::string err;
 };
 
-// The whole tool on a small file: the tables have their layout, and the numbers in them are
-// the analytic ones. dom is printed with six decimals (relative 1e-6 on the time axis) and the
-// spectra with five digits, so peaks agree to 1e-4 relative and times to a sample.
-TEST(RunWave, WritesTablesWithAnalyticValues) {
-  TempDir dir;
-  write_file(dir.path() / "grfault.axyz", PulseRun::file_text(+1));
-  write_file(dir.path() / "fort.10", "\n SIGNS OF IMAGINARY PARTS FOR RESULTS ARE CHANGED\n");
-  Options o = parse_options({(dir.path() / "grfault.axyz").string(), "--out",
-                             (dir.path() / "out").string(), "--no-plots", "--periods", "0.001,1"});
-  std::ostringstream console;
-  run_wave(o, console);
-  EXPECT_NE(console.str().find("signs of imaginary parts: changed"), std::string::npos);
+// Runs the built duvore-wave with `args` in `folder`, as a user would.
+Outcome run_tool(const TempFolder& folder, const std::string& args) {
+  const std::string command = "cd '" + folder.path().string() + "' && '" DUVORE_WAVE_EXECUTABLE
+                              "' " + args + " >stdout.txt 2>stderr.txt";
+  const int raw = std::system(command.c_str());
+  return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, read_file(folder / "stderr.txt")};
+}
 
-  const auto wave = read_csv(dir.path() / "out" / "wave-001.csv");
-  ASSERT_EQ(wave.size(), 1u + 2 * PulseRun::kNom);
-  EXPECT_EQ(wave[0].size(), 10u);
-  EXPECT_TRUE(fs::exists(dir.path() / "out" / "wave-002.csv"));
+const std::string kChanged = "\n SIGNS OF IMAGINARY PARTS FOR RESULTS ARE CHANGED\n";
 
-  const auto im = read_csv(dir.path() / "out" / "intensity.csv");
-  ASSERT_EQ(im.size(), 1u + 2 * 3);
-  ASSERT_EQ(im[0].size(), 13u);
-  EXPECT_EQ(im[0][2], "PGA(m/s2)");
-  const double dt = PulseRun::kPeriod / (2 * PulseRun::kNom);
-  const double pga = 1 / (PulseRun::kS * PulseRun::kS);
+std::array<cd, 3> tagged(int iob, int k) {
+  return {cd(iob + 0.01 * k, -(iob + 0.02 * k)), cd(0.03 * k, 0.04 * k), cd(-0.05 * k, 0.06)};
+}
+
+// Bad input: each case gives one message naming the file (and the line, for contents) and
+// the exit status of bad input, 2; bad command lines give 1.
+TEST(DuvoreWave, BadInputStopsWithMessageAndStatus) {
+  const std::string good = testing::result_file_text(0.5, 1, 3, 2, tagged);
+  auto lines = [&](int from, int to) {  // lines from ... to (1-based) of the good file
+    std::istringstream in(good);
+    std::string line, out;
+    for (int i = 1; std::getline(in, line); ++i)
+      if (i >= from && i <= to) out += line + "\n";
+    return out;
+  };
+  std::string bad_field = lines(1, 7);
+  bad_field += " " + testing::e12_5(1) + "  abc" + std::string(7, ' ');
+  for (int f = 0; f < 4; ++f) bad_field += testing::e12_5(1);
+  bad_field += "\n" + lines(9, 11);
   struct Row {
-    int line;
-    const char* point;
-    const char* component;
-    double pga, t_pga;
+    const char* name;
+    std::string file, listing, args;
+    int status;
+    std::string message;
   };
-  for (const Row& r : {Row{1, "1", "x", pga, PulseRun::kT0}, Row{2, "1", "y", 0, 0},
-                       Row{4, "2", "x", 2 * pga, PulseRun::kT0 + 2}}) {
-    SCOPED_TRACE(r.line);
-    EXPECT_EQ(im[r.line][0], r.point);
-    EXPECT_EQ(im[r.line][1], r.component);
-    EXPECT_NEAR(std::stod(im[r.line][2]), r.pga, 1e-4 * pga);
-    EXPECT_NEAR(std::stod(im[r.line][3]), r.t_pga, dt);
-  }
-  // Arias intensity of g'': pi/(2g) * 3 sqrt(pi) / (4 s^3); four times that for point 2.
-  const double arias = kPi / (2 * 9.80665) * 3 * std::sqrt(kPi) / (4 * std::pow(PulseRun::kS, 3));
-  EXPECT_NEAR(std::stod(im[1][8]), arias, 1e-4 * arias);
-  EXPECT_NEAR(std::stod(im[4][8]), 4 * arias, 4e-4 * arias);
-
-  const auto rs = read_csv(dir.path() / "out" / "response-spectra.csv");
-  ASSERT_EQ(rs.size(), 1u + 2 * 3 * 2);
-  EXPECT_EQ(rs[1][3].substr(0, 6), "1.0000");
-  // The stiff oscillator follows the ground (see the oscillator tests).
-  EXPECT_NEAR(std::stod(rs[1][6]), pga, 2e-3 * pga);
-}
-
-// The listing decides the direction of time: the same file read as NOT CHANGED puts the pulse
-// at T - t0; with no listing at all the tool refuses to guess.
-TEST(RunWave, SignComesFromTheListingOrTheOption) {
-  TempDir dir;
-  const fs::path result = dir.path() / "grfault.axyz";
-  write_file(result, PulseRun::file_text(+1));
-  auto pga_time = [&](std::vector<std::string> extra) {
-    std::vector<std::string> args = {result.string(), "--out",     (dir.path() / "out").string(),
-                                     "--no-plots",    "--periods", "1"};
-    args.insert(args.end(), extra.begin(), extra.end());
-    std::ostringstream console;
-    run_wave(parse_options(args), console);
-    return std::stod(read_csv(dir.path() / "out" / "intensity.csv")[1][3]);
+  const Row rows[] = {
+      {"truncated", lines(1, 9), kChanged, "", 2,
+       "duvore-wave: grfault.axyz:10: unexpected end of file, expected the spectra of "
+       "observation point 2 at frequency index 2\n"},
+      {"more points announced", lines(1, 1) + "          3\n" + lines(3, 11), kChanged, "", 2,
+       "duvore-wave: grfault.axyz:12: unexpected end of file, expected the spectra of "
+       "observation point 3 at frequency index 1\n"},
+      {"fewer frequencies announced", "   0.500000         1         2\n" + lines(2, 11),
+       kChanged, "", 2,
+       "duvore-wave: grfault.axyz:10: unexpected text after the last spectrum line (the "
+       "header announces 2 point(s) of 2 frequencies)\n"},
+      {"non-numeric field", bad_field, kChanged, "", 2,
+       "duvore-wave: grfault.axyz:8: field 2 (Im gx): not a number: \"abc\", expected a number "
+       "such as 0.12345E-03\n"},
+      {"no listing", good, "", "", 2,
+       "duvore-wave: cannot tell how the imaginary parts of grfault.axyz are signed: no run "
+       "listing fort.10 beside it; give --sign changed|unchanged\n"},
+      {"listing without the sign line", good, " FROM Indat:\n", "", 2,
+       "duvore-wave: fort.10: no line on the signs of the imaginary parts (\"SIGNS OF "
+       "IMAGINARY PARTS FOR RESULTS ARE ...\"); give --sign changed|unchanged\n"},
+      {"missing result file", "", kChanged, "other.axyz", 2,
+       "duvore-wave: other.axyz: cannot open the result file\n"},
+      {"missing site table", good, kChanged, "--site amp.csv", 2,
+       "duvore-wave: amp.csv: cannot open the site amplification table\n"},
+      {"bad option value", good, kChanged, "--sign not-changed", 1,
+       "duvore-wave: --sign: expected changed or unchanged, found \"not-changed\"\n"
+       "(duvore-wave --help lists the options)\n"},
   };
-  const double dt = PulseRun::kPeriod / (2 * PulseRun::kNom);
-  try {
-    pga_time({});
-    ADD_FAILURE() << "ran without knowing the sign";
-  } catch (const WaveError& e) {
-    const std::string want = "cannot tell how the imaginary parts of " + result.string() +
-                             " are signed: no run listing " + (dir.path() / "fort.10").string() +
-                             "; give --listing or --sign changed|not-changed";
-    EXPECT_EQ(e.what(), want);
-  }
-  EXPECT_NEAR(pga_time({"--sign", "changed"}), PulseRun::kT0, dt);
-  EXPECT_NEAR(pga_time({"--sign", "not-changed"}), PulseRun::kPeriod - PulseRun::kT0, dt);
-  const fs::path listing = dir.path() / "other.10";
-  write_file(listing, " SIGNS OF IMAGINARY PARTS FOR RESULTS ARE NOT CHANGED\n");
-  EXPECT_NEAR(pga_time({"--listing", listing.string()}), PulseRun::kPeriod - PulseRun::kT0, dt);
-  // The option wins over the listing.
-  EXPECT_NEAR(pga_time({"--listing", listing.string(), "--sign", "changed"}), PulseRun::kT0, dt);
-}
-
-TEST(RunWave, WritesPngPlots) {
-  if (!plots_available()) GTEST_SKIP() << "built without PLplot";
-  TempDir dir;
-  write_file(dir.path() / "grfault.axyz", PulseRun::file_text(+1));
-  std::ostringstream console;
-  run_wave(parse_options({(dir.path() / "grfault.axyz").string(), "--sign", "changed", "--out",
-                          (dir.path() / "out").string()}),
-           console);
-  for (const char* name : {"wave-001.png", "response-001.png", "wave-002.png"}) {
-    std::ifstream png(dir.path() / "out" / name, std::ios::binary);
-    char magic[8] = {};
-    png.read(magic, 8);
-    EXPECT_EQ(std::string(magic, 8), std::string("\x89PNG\r\n\x1a\n", 8)) << name;
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    TempFolder folder;
+    if (!r.file.empty()) write_file(folder / "grfault.axyz", r.file);
+    if (!r.listing.empty()) write_file(folder / "fort.10", r.listing);
+    const Outcome o = run_tool(folder, r.args);
+    EXPECT_EQ(o.status, r.status);
+    EXPECT_EQ(o.err, r.message);
+    EXPECT_FALSE(fs::exists(folder / "wave" / "intensity.csv"));
   }
 }
 
-TEST(ParseOptions, Defaults) {
-  const Options o = parse_options({});
-  EXPECT_EQ(o.result_file, "grfault.axyz");
-  EXPECT_FALSE(o.sign.has_value());
-  EXPECT_EQ(o.damping, 0.05);
-  EXPECT_TRUE(o.periods.empty());
-  EXPECT_TRUE(o.plots);
+TEST(DuvoreWave, HelpDocumentsEveryOption) {
+  TempFolder folder;
+  const Outcome o = run_tool(folder, "--help");
+  EXPECT_EQ(o.status, 0);
+  const std::string help = read_file(folder / "stdout.txt");
+  for (const char* option : {"--sign changed|unchanged", "-o DIR", "--free-surface", "--site FILE",
+                             "--highpass F", "--lowpass F", "--units m|gal|g", "--damping Z",
+                             "--help"})
+    EXPECT_NE(help.find(option), std::string::npos) << option;
+}
+
+TEST(ParseOptions, ReadsEveryOption) {
+  const Options d = parse_options({});
+  EXPECT_EQ(d.result_file, "grfault.axyz");
+  EXPECT_FALSE(d.sign.has_value());
+  EXPECT_EQ(output_folder(d), "wave");
+  EXPECT_FALSE(d.free_surface);
+  EXPECT_EQ(d.units, Units::m);
+  EXPECT_EQ(d.damping, 0.05);
+  const Options o =
+      parse_options({"run/grfault.axyz", "--sign", "unchanged", "--free-surface", "--site",
+                     "amp.csv", "--highpass", "0.1", "--lowpass", "20", "--units", "gal",
+                     "--damping", "0.02"});
+  EXPECT_EQ(o.result_file, "run/grfault.axyz");
+  EXPECT_EQ(output_folder(o), "run/wave");
+  EXPECT_EQ(o.sign, SignConvention::plus_iwt);
+  EXPECT_TRUE(o.free_surface);
+  EXPECT_EQ(o.site_file, "amp.csv");
+  EXPECT_EQ(o.highpass, 0.1);
+  EXPECT_EQ(o.lowpass, 20.0);
+  EXPECT_EQ(o.units, Units::gal);
+  EXPECT_EQ(o.damping, 0.02);
+  EXPECT_EQ(parse_options({"--sign", "changed", "-o", "out"}).sign, SignConvention::minus_iwt);
+  EXPECT_EQ(output_folder(parse_options({"-o", "out"})), "out");
 }
 
 TEST(ParseOptions, RejectsBadArguments) {
@@ -183,13 +166,16 @@ TEST(ParseOptions, RejectsBadArguments) {
     const char* message;
   };
   const Row rows[] = {
-      {{"--sign", "minus"}, "--sign: expected changed or not-changed, found \"minus\""},
+      {{"--sign", "minus"}, "--sign: expected changed or unchanged, found \"minus\""},
       {{"--sign"}, "--sign: missing value"},
-      {{"--damping", "1"}, "--damping: need 0 <= Z < 1"},
-      {{"--damping", "0.05x"}, "--damping: not a number: \"0.05x\""},
-      {{"--periods", "0.1,-1"}, "--periods: periods must be positive"},
-      {{"--periods", ""}, "--periods: no periods given"},
-      {{"--frobnicate"}, "unknown option --frobnicate"},
+      {{"-o"}, "-o: missing value"},
+      {{"--units", "mm"}, "--units: expected m, gal or g, found \"mm\""},
+      {{"--damping", "1"}, "--damping: expected a ratio 0 <= Z < 1, found 1"},
+      {{"--damping", "0.05x"}, "--damping: expected a number, found \"0.05x\""},
+      {{"--highpass", "0"}, "--highpass: the corner frequency must be positive"},
+      {{"--lowpass", ""}, "--lowpass: expected a number, found \"\""},
+      {{"--highpass", "5", "--lowpass", "2"}, "--highpass must be below --lowpass"},
+      {{"--listing", "x"}, "unknown option --listing"},
       {{"a.axyz", "b.axyz"}, "more than one result file: a.axyz, b.axyz"},
   };
   for (const Row& r : rows) {
@@ -203,23 +189,158 @@ TEST(ParseOptions, RejectsBadArguments) {
   }
 }
 
-// Each kind of failure has its own exit status and one message line.
-TEST(ReportFailure, MapsFailuresToExitStatuses) {
-  auto status = [](auto thrown) {
-    std::ostringstream err;
-    try {
-      throw thrown;
-    } catch (const WaveError&) {
-      const WaveExit code = report_failure(err);
-      return std::make_pair(code, err.str().substr(0, err.str().find('\n')));
-    }
+// Little-endian words of a SAC header, read by the test itself.
+float sac_float(const std::string& bytes, int word) {
+  std::uint32_t v = 0;
+  for (int b = 3; b >= 0; --b) v = (v << 8) | static_cast<unsigned char>(bytes[4 * word + b]);
+  float f;
+  std::memcpy(&f, &v, 4);
+  return f;
+}
+std::int32_t sac_int(const std::string& bytes, int word) {
+  std::uint32_t v = 0;
+  for (int b = 3; b >= 0; --b) v = (v << 8) | static_cast<unsigned char>(bytes[4 * word + b]);
+  return static_cast<std::int32_t>(v);
+}
+
+// Width and height from the IHDR chunk that follows the PNG signature.
+std::pair<int, int> png_size(const std::string& bytes) {
+  EXPECT_EQ(bytes.substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
+  EXPECT_EQ(bytes.substr(12, 4), "IHDR");
+  auto be32 = [&](std::size_t at) {
+    std::uint32_t v = 0;
+    for (int b = 0; b < 4; ++b) v = (v << 8) | static_cast<unsigned char>(bytes[at + b]);
+    return static_cast<int>(v);
   };
-  EXPECT_EQ(status(UsageError("u")),
-            std::make_pair(WaveExit::bad_usage, std::string("duvore-wave: u")));
-  EXPECT_EQ(status(WriteError("w")),
-            std::make_pair(WaveExit::write_failed, std::string("duvore-wave: w")));
-  EXPECT_EQ(status(WaveError("f:3: x")),
-            std::make_pair(WaveExit::bad_input, std::string("duvore-wave: f:3: x")));
+  return {be32(16), be32(20)};
+}
+
+// A small run of the simulation: 64 samples of 0.05 s (nom = 32), one sub-fault, two points.
+duvore::testing::TestInput small_model(const std::string& sign) {
+  duvore::testing::TestInput in;
+  in.time = "0.05,64";
+  in.tmin = "0.1";
+  in.sign = sign;
+  in.nob = "2";
+  in.points = {"1,8000,-1000,0", "2,12000,3000,0"};
+  return in;
+}
+
+// The tool on the simulation's own result: every output exists with its layout, the SAC
+// headers hold the sample count and step, the PNG files are images of the documented size.
+TEST(DuvoreWave, ProcessesTheSimulationsResult) {
+  TempFolder folder;
+  const auto run = duvore::testing::run_input(folder, small_model("1").text());
+  ASSERT_EQ(run.status, ExitStatus::success) << run.err;
+  std::ostringstream console;
+  run_wave(parse_options({(folder / "grfault.axyz").string(), "--free-surface"}), console);
+  const fs::path out = folder / "wave";
+  const int n = 64;
+  // The step follows the printed dom (six decimals): pi / (nom dom), within 1e-6 of 0.05 s.
+  const double dom = std::stod(read_file(folder / "grfault.axyz").substr(0, 11));
+  const double dt = std::numbers::pi / (32 * dom);
+  ASSERT_NEAR(dt, 0.05, 1e-6);
+  char npts_line[64];
+  std::snprintf(npts_line, sizeof npts_line, "NPTS=      64, DT=%12.8f SEC", dt);
+  EXPECT_NE(console.str().find("point 2/2"), std::string::npos) << console.str();
+
+  for (int point : {1, 2}) {
+    SCOPED_TRACE(point);
+    const std::string stem = "point-00" + std::to_string(point);
+    const auto motion = read_csv(out / (stem + ".csv"));
+    ASSERT_EQ(motion.size(), 1u + n);
+    EXPECT_EQ(motion[0].front(), "time(s)");
+    EXPECT_EQ(motion[0].back(), "disp-z(m)");
+    EXPECT_EQ(motion[0].size(), 10u);
+    EXPECT_NEAR(std::stod(motion[n][0]), (n - 1) * dt, 1e-8);
+    const std::string text = read_file(out / (stem + ".csv"));
+    EXPECT_NE(text.find("# corrections: free surface: factor 2; site amplification: none"),
+              std::string::npos);
+    EXPECT_NE(text.find("# signs of imaginary parts: changed (from "), std::string::npos);
+
+    for (const char* c : {"x", "y", "z"}) {
+      const std::string sac = read_file(out / (stem + "-" + c + ".sac"));
+      ASSERT_EQ(sac.size(), 632u + 4 * n) << c;
+      EXPECT_EQ(sac_float(sac, 0), static_cast<float>(dt));  // delta
+      EXPECT_EQ(sac_int(sac, 79), n);            // npts
+      EXPECT_EQ(sac_int(sac, 76), 6);            // nvhdr
+      EXPECT_EQ(sac_int(sac, 85), 1);            // iftype: time series
+      EXPECT_EQ(sac_int(sac, 105), 1);           // leven
+      EXPECT_EQ(sac_float(sac, 42), 2.0f);       // user2: the free-surface factor
+      // Samples are the acceleration column of the table (7 digits there, float here).
+      for (int j = 0; j < n; ++j) {
+        const int column = 1 + (c[0] - 'x');
+        const double want = std::stod(motion[1 + j][column]);
+        ASSERT_NEAR(sac_float(sac, 158 + j), want, 1e-6 * std::abs(want) + 1e-30) << j;
+      }
+    }
+    for (const char* c : {"x", "y"}) {
+      std::istringstream at2(read_file(out / (stem + "-" + c + ".AT2")));
+      std::string line;
+      std::vector<std::string> head;
+      for (int i = 0; i < 4 && std::getline(at2, line); ++i) head.push_back(line);
+      ASSERT_EQ(head.size(), 4u);
+      EXPECT_EQ(head[2], "ACCELERATION TIME SERIES IN UNITS OF G");
+      EXPECT_EQ(head[3], npts_line);
+      int values = 0, rows = 0;
+      while (std::getline(at2, line)) {
+        ++rows;
+        std::istringstream fields(line);
+        double v;
+        while (fields >> v) ++values;
+      }
+      EXPECT_EQ(values, n);
+      EXPECT_EQ(rows, (n + 4) / 5);
+    }
+    EXPECT_FALSE(fs::exists(out / (stem + "-z.AT2")));
+    EXPECT_EQ(png_size(read_file(out / (stem + ".png"))),
+              std::make_pair(kMotionPlotWidth, kMotionPlotHeight));
+  }
+
+  const auto im = read_csv(out / "intensity.csv");
+  ASSERT_EQ(im.size(), 1u + 2 * 6);
+  EXPECT_EQ(im[0].size(), 9u);
+  const char* components[6] = {"x", "y", "z", "RotD50", "RotD100", "JMA"};
+  for (int i = 0; i < 12; ++i) {
+    EXPECT_EQ(im[1 + i][0], std::to_string(1 + i / 6));
+    EXPECT_EQ(im[1 + i][1], components[i % 6]);
+    EXPECT_EQ(im[1 + i].size(), 9u) << i;
+  }
+  // RotD100 of PGA lies between the larger component peak and sqrt(2) times it.
+  const double pga_x = std::stod(im[1][2]), pga_y = std::stod(im[2][2]);
+  const double rotd100 = std::stod(im[5][2]);
+  EXPECT_GE(rotd100, std::max(pga_x, pga_y) * (1 - 1e-6));
+  EXPECT_LE(rotd100, std::sqrt(2.0) * std::max(pga_x, pga_y));
+
+  const auto rs = read_csv(out / "response-spectra.csv");
+  ASSERT_EQ(rs.size(), 1u + 61);
+  EXPECT_EQ(rs[0].size(), 1u + 2 * 5);
+  EXPECT_EQ(rs[0][1], "PSA-1-x(m/s2)");
+  EXPECT_EQ(rs[0][10], "PSA-2-RotD100(m/s2)");
+  EXPECT_NEAR(std::stod(rs[1][0]), 0.01, 1e-9);
+  EXPECT_NEAR(std::stod(rs[61][0]), 10.0, 1e-9);
+  EXPECT_EQ(png_size(read_file(out / "response-spectra.png")),
+            std::make_pair(kResponsePlotWidth, kResponsePlotHeight));
+  for (const auto& entry : fs::directory_iterator(out))
+    EXPECT_EQ(entry.path().string().find(".part"), std::string::npos) << entry.path();
+}
+
+// The same simulation written with and without conjugation, each read with the sign its
+// listing states, gives the same acceleration: the file differs only by exact sign flips, so
+// the tables agree to the last digit.
+TEST(DuvoreWave, ListingSignMakesBothFileConventionsAgree) {
+  std::vector<std::vector<std::string>> tables;
+  for (const char* sign : {"0", "1"}) {
+    TempFolder folder;
+    const auto run = duvore::testing::run_input(folder, small_model(sign).text());
+    ASSERT_EQ(run.status, ExitStatus::success) << run.err;
+    std::ostringstream console;
+    run_wave(parse_options({(folder / "grfault.axyz").string()}), console);
+    std::vector<std::string> acc;
+    for (const auto& row : read_csv(folder / "wave" / "point-001.csv")) acc.push_back(row.at(1));
+    tables.push_back(acc);
+  }
+  EXPECT_EQ(tables[0], tables[1]);
 }
 
 }  // namespace

@@ -87,6 +87,61 @@ TEST(OscillatorPeak, StiffOscillatorGivesPeakGroundAcceleration) {
   EXPECT_NEAR(oscillator_peak(a, dt, 0.001, 0.05).psa, pga, 2e-3 * pga);
 }
 
+// A short impulse-like input: a triangle of one sample step on each side (area a0 * dt), then
+// rest. Its response is close to the impulse response dt * a0 * exp(-z w t) sin(wd t) / wd, so
+// the peak is of that size, and it comes in the free vibration after the pulse, which is where
+// a wrong free-vibration coefficient shows. Reference and tolerance as above.
+TEST(OscillatorPeak, ImpulseLikeInputMatchesSubSteppedIntegration) {
+  const double dt = 0.01;
+  std::vector<double> a(300, 0.0);
+  a[10] = 50;
+  for (double period : {0.05, 0.3, 1.0, 4.0}) {
+    for (double z : {0.02, 0.05, 0.2}) {
+      SCOPED_TRACE(::testing::Message() << "period " << period << ", damping " << z);
+      const double want = reference_sd(a, dt, period, z, 50);
+      EXPECT_NEAR(oscillator_peak(a, dt, period, z).sd, want, 1e-6 * want);
+    }
+  }
+}
+
+// Under a long harmonic input A sin(W t) the response settles to the steady-state amplitude
+// A / sqrt((w^2 - W^2)^2 + (2 z w W)^2) (any text on vibrations). The peak is measured after
+// the free transient has decayed below 1e-8 of it (exp(-z w t) at t = 18.5 / (z w)). Errors
+// left: the load is linear between samples (relative error about (W dt)^2 / 8 = 5e-6 here) and
+// the peak is taken at samples ((w dt)^2 / 8 at most, 2e-5 for the 2 Hz oscillator), so 1e-4
+// relative. Below, at and above resonance, light and heavy damping.
+TEST(Oscillator, SteadyStateAmplitudeUnderHarmonicInput) {
+  const double dt = 0.001, amplitude = 3.0, big_w = 2 * kPi * 1.0;
+  for (double ratio : {0.5, 1.0, 2.0}) {  // W / w
+    for (double z : {0.05, 0.2}) {
+      SCOPED_TRACE(::testing::Message() << "W/w " << ratio << ", damping " << z);
+      const double w = big_w / ratio;
+      const double settle = 18.5 / (z * w), length = settle + 3.0;
+      std::vector<double> a(static_cast<std::size_t>(length / dt));
+      for (std::size_t j = 0; j < a.size(); ++j) a[j] = amplitude * std::sin(big_w * j * dt);
+      const Oscillator o(dt, 2 * kPi / w, z);
+      std::vector<double> u;
+      o.displacement(a, u);
+      ASSERT_EQ(u.size(), a.size() + static_cast<std::size_t>(std::ceil(2 * kPi / w / dt)) + 1);
+      double got = 0;
+      for (std::size_t j = static_cast<std::size_t>(settle / dt); j < a.size(); ++j)
+        got = std::max(got, std::abs(u[j]));
+      const double want = amplitude / std::hypot(w * w - big_w * big_w, 2 * z * w * big_w);
+      EXPECT_NEAR(got, want, 1e-4 * want);
+    }
+  }
+}
+
+TEST(StandardPeriods, SixtyOneLogSpacedFromOneHundredthToTenSeconds) {
+  const std::vector<double> t = standard_periods();
+  ASSERT_EQ(t.size(), 61u);
+  EXPECT_DOUBLE_EQ(t.front(), 0.01);
+  EXPECT_DOUBLE_EQ(t.back(), 10.0);
+  EXPECT_DOUBLE_EQ(t[20], 0.1);
+  for (std::size_t k = 1; k < t.size(); ++k)
+    EXPECT_NEAR(t[k] / t[k - 1], std::pow(10.0, 0.05), 1e-14);
+}
+
 TEST(OscillatorPeak, RejectsInvalidParameters) {
   const std::vector<double> a(10, 1.0);
   EXPECT_THROW(oscillator_peak(a, 0.01, 0.0, 0.05), std::invalid_argument);

@@ -149,15 +149,29 @@ TEST(ReadResultFile, RejectsDamagedFilesWithTheirPlace) {
       {replace_line(1, "   0.500000         1       2.5"),
        "f:1: frequency grid: not an integer: \"2.5\""},
       {replace_line(2, "          0"),
-       "f:2: number of observation points must be at least 1, found 0"},
+       "f:2: number of observation points: expected 1 to 51, found 0"},
+      {replace_line(2, "         52"),
+       "f:2: number of observation points: expected 1 to 51, found 52"},
+      {replace_line(2, "          3"),
+       "f:10: unexpected end of file, expected the spectra of observation point 3 at frequency "
+       "index 1"},
+      {replace_line(2, "          1"),
+       "f:8: unexpected text after the last spectrum line (the header announces 1 point(s) of 2 "
+       "frequencies)"},
       {replace_line(4, " 1"), "f:4: expected an empty line before the spectra"},
-      {replace_line(7, nan_line), "f:7: field 2: not a number: \"NaN\""},
+      {replace_line(7, nan_line),
+       "f:7: field 2 (Im gx): not a number: \"NaN\", expected a number such as 0.12345E-03"},
+      {replace_line(8, " " + e12_5(1) + e12_5(2) + "   0.1x3E+01" + e12_5(1) + e12_5(1) + e12_5(1)),
+       "f:8: field 3 (Re gy): not a number: \"0.1x3E+01\", expected a number such as "
+       "0.12345E-03"},
       {replace_line(8, nan_line.substr(0, 61)),
        "f:8: expected a line of 73 characters (a blank and six 12-column numbers), found 61"},
       {good.substr(0, good.rfind('\n', good.size() - 2) + 1),
        "f:9: unexpected end of file, expected the spectra of observation point 2 at frequency "
        "index 2"},
-      {good + good, "f:10: unexpected text after the last spectrum line"},
+      {good + good,
+       "f:10: unexpected text after the last spectrum line (the header announces 2 point(s) of 2 "
+       "frequencies)"},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.message);
@@ -174,14 +188,14 @@ TEST(ReadResultFile, RejectsDamagedFilesWithTheirPlace) {
 TEST(ReadListingSign, FindsTheSignLine) {
   struct Row {
     const char* listing;
-    SignConvention sign;
+    std::optional<SignConvention> sign;
   };
   const Row rows[] = {
       {" FROM Indat:\n\n SIGNS OF IMAGINARY PARTS FOR RESULTS ARE CHANGED\n  NOB= 3\n",
        SignConvention::minus_iwt},
       {"\n SIGNS OF IMAGINARY PARTS FOR RESULTS ARE NOT CHANGED\r\n", SignConvention::plus_iwt},
-      // A sign flag other than 0 or 1 writes no line and leaves the file unconjugated.
-      {" FROM Indat:\n  NOB= 3\n", SignConvention::plus_iwt},
+      // No sign line: a sign flag other than 0 or 1, or a listing cut short; the tool asks.
+      {" FROM Indat:\n  NOB= 3\n", std::nullopt},
   };
   for (const Row& r : rows) {
     std::istringstream in(r.listing);
@@ -199,7 +213,7 @@ TEST(ReadListingSign, RejectsAListingThatSaysBoth) {
   } catch (const WaveError& e) {
     EXPECT_STREQ(e.what(),
                  "fort.10:3: the listing says both that the signs are changed (line 3) and not "
-                 "changed (line 1); give --sign");
+                 "changed (line 1); give --sign changed|unchanged");
   }
 }
 

@@ -1,0 +1,58 @@
+#include "wave/rotd.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <numbers>
+#include <stdexcept>
+
+namespace duvore::wave {
+
+RotD rotd(std::span<const double> x, std::span<const double> y) {
+  if (x.size() != y.size()) throw std::invalid_argument("rotd: components of unequal length");
+  constexpr int kAngles = 180;
+  static const auto directions = [] {
+    std::array<std::array<double, 2>, kAngles> d{};
+    for (int k = 0; k < kAngles; ++k) {
+      const double a = k * std::numbers::pi / 180;
+      d[k] = {std::cos(a), std::sin(a)};
+    }
+    d[90] = {0, 1};  // cos(pi/2) is 6e-17 in binary; a pure y motion should project exactly
+    return d;
+  }();
+  std::array<double, kAngles> peak{};
+  auto project = [&](std::size_t j) {
+    for (int k = 0; k < kAngles; ++k)
+      peak[k] = std::max(peak[k], std::abs(x[j] * directions[k][0] + y[j] * directions[k][1]));
+  };
+  // Projecting every sample on 180 directions costs 180 n; but a sample of radius r projects
+  // to at most r, so once every direction has a peak above r the sample cannot change any.
+  // The samples that are extreme along the x, y and diagonal axes are projected first, which
+  // raises the smallest peak to at least cos(22.5 deg) of the largest radius in most records;
+  // after that only the few samples beyond the smallest peak are projected. The result is the
+  // same as projecting all samples.
+  const std::size_t n = x.size();
+  if (n == 0) return {};
+  std::array<std::size_t, 4> extreme{};
+  std::array<double, 4> best{-1, -1, -1, -1};
+  for (std::size_t j = 0; j < n; ++j) {
+    const double v[4] = {std::abs(x[j]), std::abs(y[j]), std::abs(x[j] + y[j]),
+                         std::abs(x[j] - y[j])};
+    for (int a = 0; a < 4; ++a)
+      if (v[a] > best[a]) best[a] = v[a], extreme[a] = j;
+  }
+  for (std::size_t j : extreme) project(j);
+  double floor = *std::min_element(peak.begin(), peak.end());
+  for (std::size_t j = 0; j < n; ++j) {
+    const double r2 = x[j] * x[j] + y[j] * y[j];
+    // The margin covers the rounding of r2 and of the projections (a few ulps).
+    if (r2 * (1 + 1e-12) <= floor * floor) continue;
+    project(j);
+    floor = *std::min_element(peak.begin(), peak.end());
+  }
+  std::array<double, kAngles> sorted = peak;
+  std::sort(sorted.begin(), sorted.end());
+  return {(sorted[kAngles / 2 - 1] + sorted[kAngles / 2]) / 2, sorted[kAngles - 1]};
+}
+
+}  // namespace duvore::wave

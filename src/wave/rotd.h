@@ -1,0 +1,21 @@
+// Orientation-independent measures of a horizontal pair (Boore, 2010, "Orientation-independent,
+// nongeometric-mean measures of seismic intensity from two horizontal components of motion",
+// BSSA 100): the pair is projected on the directions theta = 0, 1, ..., 179 degrees,
+// p(t) = x(t) cos(theta) + y(t) sin(theta), and the peak |p| of each direction is taken.
+// RotD100 is the largest of the 180 peaks, RotD50 their median (the mean of the 90th and 91st
+// in increasing order). Directions 180 ... 359 repeat the same peaks.
+#pragma once
+
+#include <span>
+
+namespace duvore::wave {
+
+struct RotD {
+  double rotd50 = 0;
+  double rotd100 = 0;
+};
+
+// x and y of equal length, in any one unit; the result is in that unit.
+RotD rotd(std::span<const double> x, std::span<const double> y);
+
+}  // namespace duvore::wave
