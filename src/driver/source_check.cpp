@@ -60,7 +60,8 @@ void write_source_check(RunContext& ctx, const Model& m, const Arrays& a, const 
     const double om = io * m.freq.dom;
     const double freq = om / (2 * pai);
     const double ffc = freq / w.fcl;
-    cplx ss(w.sm0l / (1 + ffc * ffc), 0);
+    // Without any slip the whole fault has no moment and no corner frequency: its spectrum is 0.
+    cplx ss(w.sm0l == 0 ? 0.0 : w.sm0l / (1 + ffc * ffc), 0);
     const double ffmax = freq / m.flt.fmax[0];
     ss = ss * om * om / std::sqrt(1 + std::pow(ffmax, 2 * m.flt.fmaxpow[0]));
     cplx sx = 0, sy = 0;

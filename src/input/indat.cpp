@@ -117,6 +117,7 @@ void read_fault_size(RunContext& ctx, Model& m, FaultInput& fault, ListReader& i
   if (nf > Capacities::mfl) stop_with(ctx, {"from Indat:"}, {" NF.GT.MFL !!!!!!"});
   f.nf = static_cast<int>(nf);
   check_fault_counts(ctx, f);
+  check_fault_size(ctx, fault.slength, fault.dwidth);
   size_subfaults(m, fault);
 }
 

@@ -48,6 +48,11 @@ void check_fault_counts(RunContext& ctx, const Iflt& iflt) {
   if (iflt.nd < 1) refuse(ctx, {" ND must be 1 or more !!!!!! ND=", iflt.nd});
 }
 
+void check_fault_size(RunContext& ctx, double slength, double dwidth) {
+  if (!(slength > 0) || !(dwidth > 0))
+    refuse(ctx, {" Fault L and W must be positive !!!!!! L,W=", slength, dwidth});
+}
+
 void check_rupture_velocity(RunContext& ctx, double vr) {
   if (!(vr > 0)) refuse(ctx, {" Vr must be positive !!!!!! Vr=", vr});
 }
@@ -59,8 +64,10 @@ void check_subfault_sources(RunContext& ctx, const Model& m, const FaultInput& i
     if (in.sdrop[k] < 0)
       refuse(ctx, {" Stress drop must not be negative !!!!!! Source Number, Stress Drop=", number,
                    in.sdrop[k]});
-    if (!(m.flt.fc[k] > 0))
-      refuse(ctx, {" fc must be positive !!!!!! Source Number, fc=", number, m.flt.fc[k]});
+    // A stress drop over a zero average moment gives an infinite corner frequency.
+    if (!(m.flt.fc[k] > 0) || !std::isfinite(m.flt.fc[k]))
+      refuse(ctx, {" fc must be positive and finite !!!!!! Source Number, fc=", number,
+                   m.flt.fc[k]});
     if (!(m.flt.fmax[k] > 0))
       refuse(ctx, {" fmax must be positive !!!!!! Source Number, fmax=", number, m.flt.fmax[k]});
   }

@@ -15,6 +15,8 @@ namespace duvore {
 void check_time_grid(RunContext& ctx, const Model& m);
 void check_medium(RunContext& ctx, const Strc& strc);
 void check_fault_counts(RunContext& ctx, const Iflt& iflt);
+// A fault without area has no moment, and its sub-faults no corner frequency.
+void check_fault_size(RunContext& ctx, double slength, double dwidth);
 void check_rupture_velocity(RunContext& ctx, double vr);
 // Stress drop, corner frequency and fmax of every sub-fault with non-zero slip.
 void check_subfault_sources(RunContext& ctx, const Model& m, const FaultInput& in);

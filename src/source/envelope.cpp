@@ -10,9 +10,10 @@ const double pi = 4.0 * std::atan(1.0);
 
 // The root form used inside the iterations: value^(1/niter), floored to 0 below 1e-10. With
 // niter = 0 the root form is never used and is 0 throughout (the power is not taken, which
-// would divide by zero).
+// would divide by zero). The closing quarter-cosine can end a hair below zero through rounding
+// at its last sample; that sample's root is 0, not the NaN of a fractional power of a negative.
 double root_form(double value, int niter) {
-  if (niter == 0) return 0.0;
+  if (niter == 0 || !(value > 0)) return 0.0;
   const double root = std::pow(value, 1.0 / static_cast<double>(niter));
   return root < 1e-10 ? 0.0 : root;
 }

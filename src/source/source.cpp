@@ -49,6 +49,26 @@ SpectrumShape shape_of(const Model& m, int is) {
   return {m.flt.fc[i], m.flt.fmax[i], m.flt.fmaxpow[i]};
 }
 
+// A sub-fault without slip enters no sum, and its row may leave its source undefined (no
+// corner frequency or fmax, as a switched-off spreadsheet row often reads). Its envelope and
+// source functions are then zero instead of NaN; it still draws its phases, so that every other
+// sub-fault keeps its numbers.
+bool undefined_source(const Model& m, int is) {
+  const SpectrumShape s = shape_of(m, is);
+  const bool defined = s.fc > 0 && s.fmax > 0 && std::isfinite(s.fc) && std::isfinite(s.fmax) &&
+                       std::isfinite(s.fmaxpow);
+  return m.flt.slip[static_cast<std::size_t>(is)] == 0 && !defined;
+}
+
+BooreWindow window_of(const Model& m, int is, double dt, int nt, int niter) {
+  if (!undefined_source(m, is))
+    return boore_window(m.flt.fc[static_cast<std::size_t>(is)], dt, nt, niter);
+  BooreWindow zero;
+  zero.bov.assign(static_cast<std::size_t>(nt > 0 ? nt : 0), 0.0);
+  zero.bovn = zero.bov;
+  return zero;
+}
+
 // An envelope over the nfast samples of a series. The envelopes cover nt samples, which is
 // nfast for every grid the input stage accepts; any sample beyond nt is taken as 0.
 std::vector<double> over_series(std::vector<double> envelope, int nfast) {
@@ -109,7 +129,7 @@ void compute_subfault(const Fft& fft, const Model& m, const Grid& g, int is, std
   const SpectrumShape shape = shape_of(m, is);
   std::vector<double> bov, bovn;
   if (g.nef == 1) {
-    BooreWindow boore = boore_window(shape.fc, g.dt, g.nt, g.niter);
+    BooreWindow boore = window_of(m, is, g.dt, g.nt, g.niter);
     bov = over_series(std::move(boore.bov), g.nfast);
     bovn = over_series(std::move(boore.bovn), g.nfast);
   }
@@ -118,6 +138,11 @@ void compute_subfault(const Fft& fft, const Model& m, const Grid& g, int is, std
   for (int set = 0; set < 2; ++set) {
     target_spectrum(shape, g.dom, g.nom, g.fphase, seed, w.fx.data(), w.fx1.data(),
                     set == 0 ? phases : nullptr);
+    if (undefined_source(m, is)) {
+      std::fill_n(a.rate.column(is, set), g.nfast, 0.0);
+      std::fill_n(a.frate.column(is, set), g.nom + 1, cplx(0.0, 0.0));
+      continue;
+    }
     shape_series(fft, w.fx.data(), w.fx1.data(), g.dt, g.dur, env, root_env, g.niter,
                  w.xr.data());
     std::copy(w.xr.begin(), w.xr.end(), a.rate.column(is, set));
@@ -326,11 +351,10 @@ void source(RunContext& ctx, Model& m, Arrays& a) {
   std::vector<double> bos(static_cast<std::size_t>(g.nom) + 1, 0.0);
   if (ncomputed > 0) {
     const int last = ncomputed - 1;
-    const BooreWindow boore = boore_window(m.flt.fc[static_cast<std::size_t>(last)], g.dt, g.nt,
-                                           g.niter);
+    const BooreWindow boore = window_of(m, last, g.dt, g.nt, g.niter);
     write_envelope_file(ctx.folder / "boore-env.csv", "boore,", boore.bov, boore.bovn, g.dt);
     write_envelope_file(ctx.folder / "Sato-env.csv", "sato,", sato.sato, sato.saton, g.dt);
-    theory_spectrum(shape_of(m, last), g.dom, g.nom, bos.data());
+    if (!undefined_source(m, last)) theory_spectrum(shape_of(m, last), g.dom, g.nom, bos.data());
   }
   write_phase_file(ctx.folder / "Source(No.1)-phase.csv", phases);
 

@@ -66,7 +66,15 @@ const StopCase stop_cases[] = {
     {"NegativeStressDrop", [](TestInput& t) { t.subfaults = {"1,1.0,0,-30,1.0,10,2"}; },
      "  Stress drop must not be negative !!!!!! Source Number, Stress Drop= 1 -30."},
     {"ZeroCornerFrequency", [](TestInput& t) { t.subfaults = {"1,1.0,0,0,0,10,2"}; },
-     "  fc must be positive !!!!!! Source Number, fc= 1  0."},
+     "  fc must be positive and finite !!!!!! Source Number, fc= 1  0."},
+    {"CornerFrequencyFromAZeroAverageMoment",
+     [](TestInput& t) {
+       t.fault = "10000,10000,2,1,1";
+       t.subfaults = {"1,1.0,0,30,1,10,2", "2,-1.0,0,30,1,10,2"};
+     },
+     "  fc must be positive and finite !!!!!! Source Number, fc= 1  Infinity"},
+    {"ZeroFaultWidth", [](TestInput& t) { t.fault = "10000,0,1,1,1"; },
+     "  Fault L and W must be positive !!!!!! L,W=  10000.  0."},
     {"ZeroFmax", [](TestInput& t) { t.subfaults = {"1,1.0,0,0,1,0,2"}; },
      "  fmax must be positive !!!!!! Source Number, fmax= 1  0."},
     {"GreenFunctionChoiceOutOfRange", [](TestInput& t) { t.choices = "4,1,0,0"; },

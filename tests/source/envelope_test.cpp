@@ -123,3 +123,23 @@ TEST(SatoSource, OneSubFaultUsesTheFirstObservationPointAndSeveralTheRepresentat
 
 }  // namespace
 }  // namespace duvore
+
+namespace duvore {
+namespace {
+
+TEST(BooreWindow, TaperEndingBelowZeroByRoundingHasARootOfZero) {
+  // Found by fuzzing: fc = 30 Hz sampled at 0.1 s puts the one sample of the closing taper at
+  // its very end, where the quarter-cosine of a rounded argument is about -1e-17; the
+  // fractional power of that negative value was NaN and spread through every iteration.
+  const BooreWindow w = boore_window(30.0, 0.1, 64, 5);
+  EXPECT_LT(w.bov[1], 0.0);  // the case itself: the sample at t = 0.1 s rounds below zero
+  for (std::size_t i = 0; i < w.bov.size(); ++i) {
+    EXPECT_TRUE(std::isfinite(w.bovn[i])) << i;
+    if (w.bov[i] <= 0) {
+      EXPECT_EQ(w.bovn[i], 0.0) << i;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace duvore

@@ -352,6 +352,43 @@ TEST(SourceStage, AWindowOfZerosGivesZeroSeriesNotNaN) {
   }
 }
 
+bool all_finite(const std::string& text) {
+  return text.find("NaN") == std::string::npos && text.find("Inf") == std::string::npos;
+}
+
+TEST(SourceStage, ASwitchedOffRowWithoutCornerFrequencyGivesZerosAndKeepsTheOthers) {
+  // Found by fuzzing: a zero-slip row such as "2,0,0,0,0,0,2" filled its columns of the
+  // moment-rate files with NaN. It enters no sum; its source functions are now zero, and its
+  // draws still happen, so sub-fault 3 keeps exactly the numbers it has when row 2 is defined.
+  Folder off_folder, on_folder;
+  Model off = small_model(3), on = small_model(3);
+  off.flt.slip[1] = 0;
+  off.flt.fc[1] = 0;
+  off.flt.fmax[1] = -1;
+  const StageRun r = run_source(off_folder, off);
+  const StageRun reference = run_source(on_folder, on);
+  for (int set = 0; set < 2; ++set) {
+    for (int i = 0; i < 16; ++i) EXPECT_EQ(r.a.rate(i, 1, set), 0.0);
+    for (int k = 0; k <= 8; ++k) EXPECT_EQ(r.a.frate(k, 1, set), cplx(0, 0));
+    EXPECT_EQ(std::memcmp(r.a.rate.column(2, set), reference.a.rate.column(2, set),
+                          16 * sizeof(double)),
+              0);
+  }
+  EXPECT_EQ(off.nboore.iseed, on.nboore.iseed);
+  for (const char* name : side_files)
+    EXPECT_TRUE(all_finite(read_file(off_folder.path() / name))) << name;
+}
+
+TEST(SourceStage, ASwitchedOffLastRowWritesAZeroBooreWindow) {
+  Folder folder;
+  Model m = small_model(2);
+  m.flt.slip[1] = 0;
+  m.flt.fc[1] = -2;
+  run_source(folder, m);
+  for (const char* name : side_files)
+    EXPECT_TRUE(all_finite(read_file(folder.path() / name))) << name;
+}
+
 // The side files of the two-sub-fault case: 16 samples, bins 0 ... 8.
 class SideFiles : public ::testing::Test {
  protected:
