@@ -134,6 +134,10 @@ TEST(ReadResultFile, RejectsDamagedFilesWithTheirPlace) {
   std::string nan_line(" ");
   nan_line.append(e12_5(1)).append("         NaN");
   for (int f = 0; f < 4; ++f) nan_line.append(e12_5(1));
+  // Built in steps: GCC 12 warns falsely (-Wrestrict) on a chain of " " + string&&.
+  std::string bad_line(" ");
+  bad_line.append(e12_5(1)).append(e12_5(2)).append("   0.1x3E+01");
+  for (int f = 0; f < 3; ++f) bad_line.append(e12_5(1));
   struct Row {
     std::string text;
     const char* message;
@@ -161,7 +165,7 @@ TEST(ReadResultFile, RejectsDamagedFilesWithTheirPlace) {
       {replace_line(4, " 1"), "f:4: expected an empty line before the spectra"},
       {replace_line(7, nan_line),
        "f:7: field 2 (Im gx): not a number: \"NaN\", expected a number such as 0.12345E-03"},
-      {replace_line(8, " " + e12_5(1) + e12_5(2) + "   0.1x3E+01" + e12_5(1) + e12_5(1) + e12_5(1)),
+      {replace_line(8, bad_line),
        "f:8: field 3 (Re gy): not a number: \"0.1x3E+01\", expected a number such as "
        "0.12345E-03"},
       {replace_line(8, nan_line.substr(0, 61)),
