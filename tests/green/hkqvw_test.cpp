@@ -18,35 +18,17 @@
 #include "driver/exit_status.h"
 #include "green/ffunction.h"
 
+#include "support/temp_folder.h"
+
 namespace duvore {
 namespace {
+
+using testing::read_file;
+using testing::TempFolder;
 
 const double pi = 3.14159265358979323846;
 const cplx I(0, 1);
 using Vec3 = std::array<double, 3>;
-
-class TempFolder {
- public:
-  TempFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "duvore-green-XXXXXX").string();
-    path_ = ::mkdtemp(pattern.data());
-  }
-  ~TempFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
-
-std::string read_file(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 // One sub-fault and one observation point with nothing symmetric about them; tests add
 // sub-faults and points and change single values.
