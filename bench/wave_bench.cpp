@@ -7,13 +7,13 @@
 #include <chrono>
 #include <cmath>
 #include <complex>
-#include <stdexcept>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <numbers>
 #include <sstream>
+#include <stdexcept>
 #include <vector>
 
 #include "driver/run.h"
@@ -81,9 +81,10 @@ int main(int argc, char** argv) {
     }
   }
   const ResultSpectra r = read_result_file(file.string());
-  std::printf("result file of the simulation: %d points x %d frequencies, %.1f MB (%.1f s to "
-              "simulate, not counted below)\n",
-              r.nob, r.nom, static_cast<double>(fs::file_size(file)) / 1e6, since(t0));
+  std::printf(
+      "result file of the simulation: %d points x %d frequencies, %.1f MB (%.1f s to "
+      "simulate, not counted below)\n",
+      r.nob, r.nom, static_cast<double>(fs::file_size(file)) / 1e6, since(t0));
 
   t0 = clock_type::now();
   (void)read_result_file(file.string());

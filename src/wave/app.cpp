@@ -264,8 +264,7 @@ void run_wave(const Options& options, std::ostream& out) {
         for (std::size_t j = 0; j < a.size(); ++j) a[j] = m.acc[c][j] / kGravity;
         const std::string description = "duvore2013 synthetic, " + options.result_file +
                                         ", point " + std::to_string(point) + ", component " +
-                                        lower[c] + "; signs " + sign_text + "; " +
-                                        corrections_text;
+                                        lower[c] + "; signs " + sign_text + "; " + corrections_text;
         write_output(dir / (stem + "-" + lower[c] + ".AT2"), at2_file(a, grid.dt, description));
       }
     }
@@ -279,9 +278,8 @@ void run_wave(const Options& options, std::ostream& out) {
     std::snprintf(line, sizeof line,
                   "  point %d/%d: PGA x, y, z = %.4g, %.4g, %.4g %s; JMA intensity %.1f (%s)  "
                   "[%.1f s]\n",
-                  point, r.nob, pm.pga[0] * scale.acc, pm.pga[1] * scale.acc,
-                  pm.pga[2] * scale.acc, scale.acc_name, pm.jma_reported, pm.jma_class.c_str(),
-                  elapsed);
+                  point, r.nob, pm.pga[0] * scale.acc, pm.pga[1] * scale.acc, pm.pga[2] * scale.acc,
+                  scale.acc_name, pm.jma_reported, pm.jma_class.c_str(), elapsed);
     out << line << std::flush;
   }
 

@@ -17,7 +17,7 @@ struct Options {
   std::optional<SignConvention> sign;  // empty: from the run listing beside the result file
   std::string out_dir;                 // empty: the folder "wave" beside the result file
   bool free_surface = false;
-  std::string site_file;  // empty: no site amplification
+  std::string site_file;                    // empty: no site amplification
   std::optional<double> highpass, lowpass;  // Hz
   Units units = Units::m;
   double damping = 0.05;

@@ -73,8 +73,10 @@ SiteTable read_site_table(std::istream& in, const std::string& name) {
     if (!(values[0] > 0)) fail("the frequency must be positive");
     if (!frequency.empty() && !(values[0] > frequency.back()))
       fail("the frequencies must increase from row to row");
-    if (!(values[1] > 0)) fail("the amplification factor must be positive (it is interpolated "
-                               "on logarithmic axes)");
+    if (!(values[1] > 0))
+      fail(
+          "the amplification factor must be positive (it is interpolated "
+          "on logarithmic axes)");
     frequency.push_back(values[0]);
     factor.push_back(values[1]);
   }

@@ -26,10 +26,10 @@ class Dft {
 
  private:
   std::size_t n_;
-  std::vector<std::complex<double>> root_;  // power-of-two length m_: exp(sign 2 pi i k / m_)
-  std::vector<std::complex<double>> iroot_;  // the same with the opposite sign (chirp path)
-  std::size_t m_ = 0;                        // length of the power-of-two transforms
-  std::vector<std::complex<double>> chirp_;  // exp(sign pi i k^2 / n), k = 0 ... n-1
+  std::vector<std::complex<double>> root_;    // power-of-two length m_: exp(sign 2 pi i k / m_)
+  std::vector<std::complex<double>> iroot_;   // the same with the opposite sign (chirp path)
+  std::size_t m_ = 0;                         // length of the power-of-two transforms
+  std::vector<std::complex<double>> chirp_;   // exp(sign pi i k^2 / n), k = 0 ... n-1
   std::vector<std::complex<double>> kernel_;  // transform of the conjugate chirp, scaled by 1/m_
 };
 

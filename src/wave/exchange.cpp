@@ -15,13 +15,40 @@ namespace duvore::wave {
 namespace {
 
 // Word indices of the SAC header (version 6) that are set here.
-enum SacFloat { kDelta = 0, kDepmin = 1, kDepmax = 2, kB = 5, kE = 6, kUser0 = 40, kUser1 = 41,
-                kUser2 = 42, kDepmen = 56, kCmpaz = 57, kCmpinc = 58 };
-enum SacInt { kNvhdr = 76, kNpts = 79, kIftype = 85, kIdep = 86, kIztype = 87, kLeven = 105,
-              kLpspol = 106, kLovrok = 107, kLcalda = 108 };
+enum SacFloat {
+  kDelta = 0,
+  kDepmin = 1,
+  kDepmax = 2,
+  kB = 5,
+  kE = 6,
+  kUser0 = 40,
+  kUser1 = 41,
+  kUser2 = 42,
+  kDepmen = 56,
+  kCmpaz = 57,
+  kCmpinc = 58
+};
+enum SacInt {
+  kNvhdr = 76,
+  kNpts = 79,
+  kIftype = 85,
+  kIdep = 86,
+  kIztype = 87,
+  kLeven = 105,
+  kLpspol = 106,
+  kLovrok = 107,
+  kLcalda = 108
+};
 // String slots, in bytes from the start of the strings (byte 440 of the header).
-enum SacString { kKstnm = 0, kKevnm = 8, kKuser0 = 136, kKuser1 = 144, kKuser2 = 152,
-                 kKcmpnm = 160, kKinst = 184 };
+enum SacString {
+  kKstnm = 0,
+  kKevnm = 8,
+  kKuser0 = 136,
+  kKuser1 = 144,
+  kKuser2 = 152,
+  kKcmpnm = 160,
+  kKinst = 184
+};
 constexpr int kSacWords = 110, kSacStringBytes = 192;
 constexpr int kItime = 1, kIacc = 8, kIb = 9;
 
@@ -101,8 +128,8 @@ std::string sac_file(std::span<const double> samples, double dt, const SacInfo& 
 std::string at2_file(std::span<const double> samples_in_g, double dt,
                      const std::string& description) {
   std::string d = description.substr(0, std::min<std::size_t>(description.find('\n'), 200));
-  std::string out = "PEER NGA STRONG MOTION DATABASE RECORD\n" + d +
-                    "\nACCELERATION TIME SERIES IN UNITS OF G\n";
+  std::string out =
+      "PEER NGA STRONG MOTION DATABASE RECORD\n" + d + "\nACCELERATION TIME SERIES IN UNITS OF G\n";
   char buf[96];
   std::snprintf(buf, sizeof buf, "NPTS=%8zu, DT=%12.8f SEC\n", samples_in_g.size(), dt);
   out += buf;

@@ -10,15 +10,15 @@ namespace duvore::wave {
 
 // What the SAC header says besides the samples. Undefined header values are SAC's -12345.
 struct SacInfo {
-  std::string station;    // kstnm, at most 8 characters ("P001")
-  std::string component;  // kcmpnm ("X", "Y", "Z")
-  double azimuth = 0;     // cmpaz, degrees clockwise from north
-  double incidence = 0;   // cmpinc, degrees from vertical up (90 horizontal, 180 down)
-  std::string units;      // kuser0: the unit of the samples ("m/s2", "cm/s2", "g")
-  bool free_surface = false;         // kuser1 "FREESURF" and user2 = 2, else user2 = 1
-  bool site = false;                 // kuser2 "SITEAMP"
-  std::optional<double> highpass;    // user0, Hz
-  std::optional<double> lowpass;     // user1, Hz
+  std::string station;             // kstnm, at most 8 characters ("P001")
+  std::string component;           // kcmpnm ("X", "Y", "Z")
+  double azimuth = 0;              // cmpaz, degrees clockwise from north
+  double incidence = 0;            // cmpinc, degrees from vertical up (90 horizontal, 180 down)
+  std::string units;               // kuser0: the unit of the samples ("m/s2", "cm/s2", "g")
+  bool free_surface = false;       // kuser1 "FREESURF" and user2 = 2, else user2 = 1
+  bool site = false;               // kuser2 "SITEAMP"
+  std::optional<double> highpass;  // user0, Hz
+  std::optional<double> lowpass;   // user1, Hz
 };
 
 // A SAC binary file, header version 6, little-endian: 632 bytes of header (70 floats, 40

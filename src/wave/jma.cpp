@@ -15,8 +15,8 @@ double jma_high_cut_gain(double f) {
   const double x = f / 10, x2 = x * x;
   // Horner's rule in X^2.
   const double p =
-      1 + x2 * (0.694 + x2 * (0.241 + x2 * (0.0557 + x2 * (0.009664 + x2 * (0.00134 +
-                                                                         x2 * 0.000155)))));
+      1 + x2 * (0.694 +
+                x2 * (0.241 + x2 * (0.0557 + x2 * (0.009664 + x2 * (0.00134 + x2 * 0.000155)))));
   return 1 / std::sqrt(p);
 }
 
@@ -31,8 +31,8 @@ double jma_filter_gain(double f) {
   return jma_period_effect_gain(f) * jma_high_cut_gain(f) * jma_low_cut_gain(f);
 }
 
-double jma_level(std::span<const double> ax, std::span<const double> ay,
-                 std::span<const double> az, double dt) {
+double jma_level(std::span<const double> ax, std::span<const double> ay, std::span<const double> az,
+                 double dt) {
   const std::size_t n = ax.size();
   if (ay.size() != n || az.size() != n) throw std::invalid_argument("jma_level: unequal lengths");
   if (n == 0 || !(dt > 0)) throw std::invalid_argument("jma_level: need samples and dt > 0");

@@ -25,8 +25,8 @@ double jma_filter_gain(double f);
 // The level a exceeded by |(ax, ay, az)| for a total of 0.3 s: with samples standing for
 // intervals of dt, the m-th largest magnitude with m = ceil(0.3 / dt) (all samples when the
 // record is shorter). Units of the samples (the filtered acceleration); series of equal length.
-double jma_level(std::span<const double> ax, std::span<const double> ay,
-                 std::span<const double> az, double dt);
+double jma_level(std::span<const double> ax, std::span<const double> ay, std::span<const double> az,
+                 double dt);
 
 // I = 2 log10(a) + 0.94, a in cm/s^2 (> 0); -infinity for a = 0.
 double jma_intensity(double a_gal);

@@ -3,10 +3,9 @@
 #include <plplot.h>
 #include <png.h>
 
-#include <csetjmp>
-
 #include <algorithm>
 #include <cmath>
+#include <csetjmp>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -196,10 +195,8 @@ void plot_response(const std::string& path, const std::vector<PointMeasures>& po
   double ylo = std::floor(std::log10(ymin)), yhi = std::ceil(std::log10(ymax));
   if (yhi <= ylo) yhi = ylo + 1;
   const double xlo = std::log10(tmin), xhi = std::max(std::log10(tmax), xlo + 1e-3);
-  const char* panel_title[4] = {"component x", "component y", "component z",
-                                "RotD50 of x and y"};
-  const std::string ylabel =
-      std::string("pseudo-spectral acceleration (") + scale.acc_name + ")";
+  const char* panel_title[4] = {"component x", "component y", "component z", "RotD50 of x and y"};
+  const std::string ylabel = std::string("pseudo-spectral acceleration (") + scale.acc_name + ")";
   char damping[64];
   std::snprintf(damping, sizeof damping, "period (s), %g %% damping",
                 points.empty() ? 5.0 : 100 * points.front().damping);

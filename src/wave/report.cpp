@@ -35,15 +35,16 @@ void append_motion_csv(std::string& out, const std::vector<std::string>& header,
                        const UnitScale& s) {
   append_header(out, header);
   out += "time(s)";
-  for (const auto& [name, unit] : {std::pair{"acc", s.acc_name}, std::pair{"vel", s.vel_name},
-                                   std::pair{"disp", s.disp_name}})
-    for (const char* c : kComponent) out.append(",").append(name).append("-").append(c).append("(").append(unit).append(")");
+  for (const auto& [name, unit] :
+       {std::pair{"acc", s.acc_name}, std::pair{"vel", s.vel_name}, std::pair{"disp", s.disp_name}})
+    for (const char* c : kComponent)
+      out.append(",").append(name).append("-").append(c).append("(").append(unit).append(")");
   out += '\n';
   out.reserve(out.size() + static_cast<std::size_t>(m.grid.n) * 140);
   for (int j = 0; j < m.grid.n; ++j) {
     append_fixed(out, j * m.grid.dt, 8);
-    for (const auto& [q, f] : {std::pair{&m.acc, s.acc}, std::pair{&m.vel, s.vel},
-                               std::pair{&m.disp, s.disp}})
+    for (const auto& [q, f] :
+         {std::pair{&m.acc, s.acc}, std::pair{&m.vel, s.vel}, std::pair{&m.disp, s.disp}})
       for (int c = 0; c < 3; ++c) {
         out += ',';
         append_number(out, (*q)[c][j] * f);
@@ -55,8 +56,12 @@ void append_motion_csv(std::string& out, const std::vector<std::string>& header,
 void append_measures_csv(std::string& out, const std::vector<std::string>& header,
                          const std::vector<PointMeasures>& points, const UnitScale& s) {
   append_header(out, header);
-  out.append("point,component,PGA(").append(s.acc_name).append("),PGV(").append(s.vel_name)
-      .append("),PGD(").append(s.disp_name)
+  out.append("point,component,PGA(")
+      .append(s.acc_name)
+      .append("),PGV(")
+      .append(s.vel_name)
+      .append("),PGD(")
+      .append(s.disp_name)
       .append("),JMA level(cm/s2),JMA intensity computed,JMA intensity,JMA class\n");
   for (std::size_t i = 0; i < points.size(); ++i) {
     const PointMeasures& p = points[i];
@@ -90,8 +95,13 @@ void append_response_csv(std::string& out, const std::vector<std::string>& heade
   out.append("period(s)");
   for (std::size_t i = 0; i < points.size(); ++i)
     for (const char* c : {"x", "y", "z", "RotD50", "RotD100"})
-      out.append(",PSA-").append(std::to_string(i + 1)).append("-").append(c).append("(")
-          .append(s.acc_name).append(")");
+      out.append(",PSA-")
+          .append(std::to_string(i + 1))
+          .append("-")
+          .append(c)
+          .append("(")
+          .append(s.acc_name)
+          .append(")");
   out += '\n';
   const std::vector<double>& periods = points.front().periods;
   for (std::size_t k = 0; k < periods.size(); ++k) {

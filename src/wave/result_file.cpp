@@ -188,8 +188,7 @@ ResultSpectra read_result_file(std::istream& in, const std::string& name) {
   while (lines.next(line))
     if (!trim(line).empty())
       lines.fail("unexpected text after the last spectrum line (the header announces " +
-                 std::to_string(r.nob) + " point(s) of " + std::to_string(nk) +
-                 " frequencies)");
+                 std::to_string(r.nob) + " point(s) of " + std::to_string(nk) + " frequencies)");
   return r;
 }
 

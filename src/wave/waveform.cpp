@@ -22,7 +22,8 @@ TimeGrid time_grid(int nom, double dom) {
 Synthesis::Synthesis(int nom, double dom)
     : nom_(nom), dom_(dom), grid_(time_grid(nom, dom)), inverse_(2 * nom, +1) {}
 
-std::vector<std::vector<double>> Synthesis::series(const std::vector<std::vector<cd>>& spectra) const {
+std::vector<std::vector<double>> Synthesis::series(
+    const std::vector<std::vector<cd>>& spectra) const {
   const int n = grid_.n;
   const double scale = dom_ / (2 * std::numbers::pi);  // 1/T
   std::vector<std::vector<double>> out(spectra.size(), std::vector<double>(n));

@@ -1,8 +1,7 @@
 #include "wave/app.h"
 
-#include <sys/wait.h>
-
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include <cmath>
 #include <cstdint>
@@ -51,8 +50,9 @@ struct Outcome {
 
 // Runs the built duvore-wave with `args` in `folder`, as a user would.
 Outcome run_tool(const TempFolder& folder, const std::string& args) {
-  const std::string command = "cd '" + folder.path().string() + "' && '" DUVORE_WAVE_EXECUTABLE
-                              "' " + args + " >stdout.txt 2>stderr.txt";
+  const std::string command = "cd '" + folder.path().string() +
+                              "' && '" DUVORE_WAVE_EXECUTABLE "' " + args +
+                              " >stdout.txt 2>stderr.txt";
   const int raw = std::system(command.c_str());
   return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, read_file(folder / "stderr.txt")};
 }
@@ -91,8 +91,8 @@ TEST(DuvoreWave, BadInputStopsWithMessageAndStatus) {
       {"more points announced", lines(1, 1) + "          3\n" + lines(3, 11), kChanged, "", 2,
        "duvore-wave: grfault.axyz:12: unexpected end of file, expected the spectra of "
        "observation point 3 at frequency index 1\n"},
-      {"fewer frequencies announced", "   0.500000         1         2\n" + lines(2, 11),
-       kChanged, "", 2,
+      {"fewer frequencies announced", "   0.500000         1         2\n" + lines(2, 11), kChanged,
+       "", 2,
        "duvore-wave: grfault.axyz:10: unexpected text after the last spectrum line (the "
        "header announces 2 point(s) of 2 frequencies)\n"},
       {"non-numeric field", bad_field, kChanged, "", 2,
@@ -129,9 +129,9 @@ TEST(DuvoreWave, HelpDocumentsEveryOption) {
   const Outcome o = run_tool(folder, "--help");
   EXPECT_EQ(o.status, 0);
   const std::string help = read_file(folder / "stdout.txt");
-  for (const char* option : {"--sign changed|unchanged", "-o DIR", "--free-surface", "--site FILE",
-                             "--highpass F", "--lowpass F", "--units m|gal|g", "--damping Z",
-                             "--help"})
+  for (const char* option :
+       {"--sign changed|unchanged", "-o DIR", "--free-surface", "--site FILE", "--highpass F",
+        "--lowpass F", "--units m|gal|g", "--damping Z", "--help"})
     EXPECT_NE(help.find(option), std::string::npos) << option;
 }
 
@@ -143,10 +143,9 @@ TEST(ParseOptions, ReadsEveryOption) {
   EXPECT_FALSE(d.free_surface);
   EXPECT_EQ(d.units, Units::m);
   EXPECT_EQ(d.damping, 0.05);
-  const Options o =
-      parse_options({"run/grfault.axyz", "--sign", "unchanged", "--free-surface", "--site",
-                     "amp.csv", "--highpass", "0.1", "--lowpass", "20", "--units", "gal",
-                     "--damping", "0.02"});
+  const Options o = parse_options({"run/grfault.axyz", "--sign", "unchanged", "--free-surface",
+                                   "--site", "amp.csv", "--highpass", "0.1", "--lowpass", "20",
+                                   "--units", "gal", "--damping", "0.02"});
   EXPECT_EQ(o.result_file, "run/grfault.axyz");
   EXPECT_EQ(output_folder(o), "run/wave");
   EXPECT_EQ(o.sign, SignConvention::plus_iwt);
@@ -262,11 +261,11 @@ TEST(DuvoreWave, ProcessesTheSimulationsResult) {
       const std::string sac = read_file(out / (stem + "-" + c + ".sac"));
       ASSERT_EQ(sac.size(), 632u + 4 * n) << c;
       EXPECT_EQ(sac_float(sac, 0), static_cast<float>(dt));  // delta
-      EXPECT_EQ(sac_int(sac, 79), n);            // npts
-      EXPECT_EQ(sac_int(sac, 76), 6);            // nvhdr
-      EXPECT_EQ(sac_int(sac, 85), 1);            // iftype: time series
-      EXPECT_EQ(sac_int(sac, 105), 1);           // leven
-      EXPECT_EQ(sac_float(sac, 42), 2.0f);       // user2: the free-surface factor
+      EXPECT_EQ(sac_int(sac, 79), n);                        // npts
+      EXPECT_EQ(sac_int(sac, 76), 6);                        // nvhdr
+      EXPECT_EQ(sac_int(sac, 85), 1);                        // iftype: time series
+      EXPECT_EQ(sac_int(sac, 105), 1);                       // leven
+      EXPECT_EQ(sac_float(sac, 42), 2.0f);                   // user2: the free-surface factor
       // Samples are the acceleration column of the table (7 digits there, float here).
       for (int j = 0; j < n; ++j) {
         const int column = 1 + (c[0] - 'x');

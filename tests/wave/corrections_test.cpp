@@ -39,7 +39,7 @@ TEST(SiteTable, InterpolatesLogLogAndHoldsTheEnds) {
   struct Row {
     double f, factor;
   };
-  const Row rows[] = {{0.1, 2},   {0.5, 2},   {1, 1},  {std::sqrt(2.5), std::sqrt(0.4)},
+  const Row rows[] = {{0.1, 2}, {0.5, 2},  {1, 1},    {std::sqrt(2.5), std::sqrt(0.4)},
                       {5, 0.2}, {20, 0.2}, {100, 0.2}};
   for (const Row& r : rows) EXPECT_NEAR(t.factor(r.f), r.factor, 1e-14) << r.f;
 }
@@ -60,8 +60,9 @@ TEST(SiteTable, RejectsMalformedTablesWithTheirPlace) {
       {"1 2\n1 3\n", "s:2: the frequencies must increase from row to row"},
       {"1 0\n",
        "s:1: the amplification factor must be positive (it is interpolated on logarithmic axes)"},
-      {"1 nan\n", "s:1: expected two numbers (frequency in Hz, amplification factor), found "
-                  "\"1 nan\""},
+      {"1 nan\n",
+       "s:1: expected two numbers (frequency in Hz, amplification factor), found "
+       "\"1 nan\""},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.text);

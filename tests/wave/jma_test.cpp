@@ -71,12 +71,12 @@ TEST(JmaIntensity, LongSinusoidGivesTheHandComputedIntensity) {
 TEST(JmaLevel, TheMthLargestMagnitude) {
   std::vector<double> x(100, 0.0), y(100, 0.0), z(100, 0.0);
   for (int j = 0; j < 40; ++j) x[j] = 40 - j;  // magnitudes 40, 39, ..., 1
-  z[50] = 100;                                  // adds one sample above all others
-  EXPECT_EQ(jma_level(x, y, z, 0.01), 12.0);    // 30 samples: 100, 40, ..., 12
-  EXPECT_EQ(jma_level(x, y, z, 0.1), 39.0);     // 3 samples: 100, 40, 39
-  EXPECT_EQ(jma_level(x, y, z, 0.02), 27.0);    // 15 samples
-  y[0] = 30;                                    // |(40, 30, 0)| = 50
-  EXPECT_EQ(jma_level(x, y, z, 0.15), 50.0);    // 2 samples: 100, 50
+  z[50] = 100;                                 // adds one sample above all others
+  EXPECT_EQ(jma_level(x, y, z, 0.01), 12.0);   // 30 samples: 100, 40, ..., 12
+  EXPECT_EQ(jma_level(x, y, z, 0.1), 39.0);    // 3 samples: 100, 40, 39
+  EXPECT_EQ(jma_level(x, y, z, 0.02), 27.0);   // 15 samples
+  y[0] = 30;                                   // |(40, 30, 0)| = 50
+  EXPECT_EQ(jma_level(x, y, z, 0.15), 50.0);   // 2 samples: 100, 50
 }
 
 // Rounded to two decimals, then cut to one: the cases at each edge of both steps, and the

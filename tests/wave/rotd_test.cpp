@@ -71,7 +71,8 @@ TEST(RotD, ClosedFormsOfSimplePairs) {
 // within 1 - cos(pi / 1000) = 5e-6.
 TEST(RotD, CircularMotionIsTheSameInEveryDirection) {
   std::vector<double> x(2000), y(2000);
-  for (int j = 0; j < 2000; ++j) x[j] = std::cos(2 * kPi * j / 1000), y[j] = std::sin(2 * kPi * j / 1000);
+  for (int j = 0; j < 2000; ++j)
+    x[j] = std::cos(2 * kPi * j / 1000), y[j] = std::sin(2 * kPi * j / 1000);
   const RotD d = rotd(x, y);
   EXPECT_NEAR(d.rotd50, 1.0, 5e-6);
   EXPECT_NEAR(d.rotd100, 1.0, 5e-6);

@@ -48,9 +48,9 @@ TEST(ReadAndSynthesise, GaussianPulseComesBackAtItsDelayWithItsAmplitude) {
   for (int nom : {150, 256}) {  // 300 samples (chirp transform) and 512 (radix 2)
     for (SignConvention written : {SignConvention::minus_iwt, SignConvention::plus_iwt}) {
       for (SignConvention read : {SignConvention::minus_iwt, SignConvention::plus_iwt}) {
-        SCOPED_TRACE(::testing::Message() << "nom " << nom << ", written "
-                                          << static_cast<int>(written) << ", read "
-                                          << static_cast<int>(read));
+        SCOPED_TRACE(::testing::Message()
+                     << "nom " << nom << ", written " << static_cast<int>(written) << ", read "
+                     << static_cast<int>(read));
         const std::string text = testing::result_file_text(dom, 1, nom, 1, [&](int, int k) {
           const cd a = in_file(amplitude * p.spectrum(k * dom), written);
           return std::array<cd, 3>{a, cd{}, -a};
