@@ -60,8 +60,7 @@ int main(int argc, char** argv) {
 #ifdef _OPENMP
   threads = omp_get_max_threads();
 #endif
-  std::printf("source stage: nt 8192, nom 4096, 203 sub-faults, niter 10, %d thread(s)\n",
-              threads);
+  std::printf("source stage: nt 8192, nom 4096, 203 sub-faults, niter 10, %d thread(s)\n", threads);
   for (int r = 0; r < repetitions; ++r) {
     duvore::Model m = full_model();
     duvore::Arrays a;
@@ -77,8 +76,7 @@ int main(int argc, char** argv) {
     std::printf("  run %d: %.3f s\n", r + 1, elapsed.count());
   }
   std::uintmax_t bytes = 0;
-  for (const auto& entry : std::filesystem::directory_iterator(folder))
-    bytes += entry.file_size();
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) bytes += entry.file_size();
   std::printf("  side files: %.1f MB\n", static_cast<double>(bytes) / 1e6);
   std::filesystem::remove_all(folder);
   return 0;

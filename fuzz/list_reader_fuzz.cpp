@@ -40,8 +40,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       in.skip("heading");
       in.read({Field("step", r1), Field("count", n1)});
       in.read({Field("period", r2)});
-      in.read({Field::ignored("index"), Field("slip", r3), Field("rake", r4),
-               Field("drop", r5), Field("fc", r6), Field("fmax", r1), Field("power", r2)});
+      in.read({Field::ignored("index"), Field("slip", r3), Field("rake", r4), Field("drop", r5),
+               Field("fc", r6), Field("fmax", r1), Field("power", r2)});
       in.read({Field("first", n1), Field("second", n2), Field("third", n3)});
       in.read({Field("x", r3), Field::ignored("any"), Field("n", n2)});
       require_finite({r1, r2, r3, r4, r5, r6});

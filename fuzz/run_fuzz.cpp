@@ -5,8 +5,8 @@
 // it shows the magnitude of a zero-slip sub-fault as -Infinity, which is what its moment means.
 #include <unistd.h>
 
-#include <cstddef>
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -47,7 +47,8 @@ std::string read_file(const fs::path& path) {
 bool holds_non_finite(const fs::path& path, const std::string& text) {
   std::size_t at = std::min(text.find("NaN"), text.find("Inf"));
   if (at == std::string::npos) return false;
-  const std::size_t begin = text.rfind('\n', at) == std::string::npos ? 0 : text.rfind('\n', at) + 1;
+  const std::size_t begin =
+      text.rfind('\n', at) == std::string::npos ? 0 : text.rfind('\n', at) + 1;
   const std::string line = text.substr(begin, text.find('\n', at) - begin);
   std::fprintf(stderr, "non-finite number in %s: %.300s\n", path.filename().c_str(), line.c_str());
   return true;

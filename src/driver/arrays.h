@@ -29,8 +29,8 @@ class Table3 {
  private:
   std::size_t index(int i, int j, int k) const {
     return static_cast<std::size_t>(i) +
-           static_cast<std::size_t>(n1_) * (static_cast<std::size_t>(j) +
-                                            static_cast<std::size_t>(n2_) * k);
+           static_cast<std::size_t>(n1_) *
+               (static_cast<std::size_t>(j) + static_cast<std::size_t>(n2_) * k);
   }
   int n1_ = 0, n2_ = 0;
   std::vector<T> data_;

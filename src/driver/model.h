@@ -49,18 +49,18 @@ struct Iflt {
 
 // Fault: scalars and one entry per sub-fault (sized nf by the input stage).
 struct Flt {
-  double strike = 0, dip = 0;  // rad
-  std::vector<double> rake;    // rad
+  double strike = 0, dip = 0;          // rad
+  std::vector<double> rake;            // rad
   double sublength = 0, subwidth = 0;  // m
-  std::vector<double> slip;    // m; exactly 0 leaves the sub-fault out of every sum
-  double vr = 0;               // rupture velocity (m/s)
-  double tlc = 0;              // time constant of the F-function (s)
-  std::vector<double> fmaxpow; // exponent of the high-cut filter
-  std::vector<double> xs, ys;  // centre (m)
-  std::vector<double> tdelay;  // total time delay (s)
-  std::vector<double> zs;      // centre depth (m)
-  std::vector<double> fc;      // corner frequency (Hz)
-  std::vector<double> fmax;    // high-cut frequency (Hz)
+  std::vector<double> slip;            // m; exactly 0 leaves the sub-fault out of every sum
+  double vr = 0;                       // rupture velocity (m/s)
+  double tlc = 0;                      // time constant of the F-function (s)
+  std::vector<double> fmaxpow;         // exponent of the high-cut filter
+  std::vector<double> xs, ys;          // centre (m)
+  std::vector<double> tdelay;          // total time delay (s)
+  std::vector<double> zs;              // centre depth (m)
+  std::vector<double> fc;              // corner frequency (Hz)
+  std::vector<double> fmax;            // high-cut frequency (Hz)
 
   void resize(int nf) {
     for (auto* table : {&rake, &slip, &fmaxpow, &xs, &ys, &tdelay, &zs, &fc, &fmax})
@@ -83,7 +83,7 @@ struct Hypo {
 struct Nboore {
   int niter = 0;
   std::int32_t iseed = 0;  // state of the phase stream
-  int isame = 0;           // the negative seed as read, selecting the same phases for all sub-faults
+  int isame = 0;  // the negative seed as read, selecting the same phases for all sub-faults
 };
 
 // Observation points (sized nob by the input stage).

@@ -18,9 +18,7 @@ struct Console {
 
 struct RunContext {
   RunContext(Console console_streams, std::filesystem::path output_folder)
-      : console(console_streams),
-        folder(std::move(output_folder)),
-        listing(folder / "fort.10") {}
+      : console(console_streams), folder(std::move(output_folder)), listing(folder / "fort.10") {}
 
   Console console;
   std::filesystem::path folder;  // where every output goes; relative input names start here

@@ -40,10 +40,10 @@ WholeFault whole_fault(const Model& m) {
 }
 
 void write_whole_fault(RunContext& ctx, const WholeFault& w, const Model& m) {
-  const std::string text =
-      fmtio::list_record() + fmtio::list_record({"FDavg(m),SM0L(dyn-cm)=", w.fdavg, w.sm0l}) +
-      fmtio::list_record({"RL(km),Fmax(No.1 Hz)=", w.rl, m.flt.fmax[0]}) +
-      fmtio::list_record({"sdropL(bar),fcL(Hz)=", w.sdropl, w.fcl});
+  const std::string text = fmtio::list_record() +
+                           fmtio::list_record({"FDavg(m),SM0L(dyn-cm)=", w.fdavg, w.sm0l}) +
+                           fmtio::list_record({"RL(km),Fmax(No.1 Hz)=", w.rl, m.flt.fmax[0]}) +
+                           fmtio::list_record({"sdropL(bar),fcL(Hz)=", w.sdropl, w.fcl});
   ctx.console.out << text;
   ctx.listing.write(text);
 }

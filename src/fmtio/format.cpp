@@ -341,7 +341,7 @@ bool is_data(Op op) { return op == Op::integer || op == Op::fixed || op == Op::e
 
 struct Format::Program {
   std::vector<Instr> code;
-  int reversion = 0;               // where values beyond the format resume
+  int reversion = 0;                // where values beyond the format resume
   bool reversion_has_data = false;  // false: extra values can never be written
 };
 

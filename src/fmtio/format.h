@@ -43,8 +43,8 @@ class Format {
 
 // The edit descriptors on their own, for writers of large files. Each writes exactly `width`
 // characters at p (asterisks when the value does not fit) and returns p + width.
-char* put_integer(char* p, long long value, int width);               // Iw
-char* put_fixed(char* p, double value, int width, int decimals);      // Fw.d
-char* put_exponent(char* p, double value, int width, int digits);     // Ew.d
+char* put_integer(char* p, long long value, int width);            // Iw
+char* put_fixed(char* p, double value, int width, int decimals);   // Fw.d
+char* put_exponent(char* p, double value, int width, int digits);  // Ew.d
 
 }  // namespace duvore::fmtio

@@ -41,8 +41,8 @@ std::string_view format_item(const ListItem& item, char (&buf)[32]) {
   // "%.9G": to_chars with a precision follows printf's %g rules (at most nine significant
   // digits, trailing zeros removed, exponent form outside 1e-4 <= |x| < 1e9, an exponent of
   // at least two digits), in lower case.
-  auto [end, ec] = std::to_chars(p, buf + sizeof buf, std::fabs(value),
-                                 std::chars_format::general, 9);
+  auto [end, ec] =
+      std::to_chars(p, buf + sizeof buf, std::fabs(value), std::chars_format::general, 9);
   char* exponent = static_cast<char*>(std::memchr(p, 'e', static_cast<std::size_t>(end - p)));
   if (std::memchr(p, '.', static_cast<std::size_t>(end - p)) == nullptr) {
     // The point goes after the last mantissa digit: "0.", "100.", "1.E+10".

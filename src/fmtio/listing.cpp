@@ -31,7 +31,8 @@ void Listing::write(std::string_view text) {
 }
 
 void Listing::flush() {
-  if (file_ != nullptr && std::fflush(file_) != 0) fail(path_, "cannot write the run listing", errno);
+  if (file_ != nullptr && std::fflush(file_) != 0)
+    fail(path_, "cannot write the run listing", errno);
 }
 
 }  // namespace duvore::fmtio

@@ -100,8 +100,7 @@ void list_fault(RunContext& ctx, const Model& m, const FaultInput& in, double sm
   static const Format f2305("('  Strike Angle (rd)=',F12.8,',  Dip Angle   (rd)=',F12.8)");
   static const Format f2315("('  Fault Length  (m)=',F12.3,',  Width(m)        =',F12.3)");
   static const Format f2320("('  Sub-Length    (m)=',F12.3,',  Sub-Width(m)    =',F12.3)");
-  static const Format f2330(
-      "('  Avgerage Slip (m)=',F12.3,',  Seismic Moment (dyne-cm)=',E12.4)");
+  static const Format f2330("('  Avgerage Slip (m)=',F12.3,',  Seismic Moment (dyne-cm)=',E12.4)");
   static const Format f2335("('  Moment Magnitude =',F12.1,',  JMA Magnitude   =',F12.1)");
   ctx.listing.write(f2300({m.iflt.nf}));
   ctx.listing.write(f2305({m.flt.strike, m.flt.dip}));
@@ -116,8 +115,7 @@ void list_fault(RunContext& ctx, const Model& m, const FaultInput& in, double sm
 void list_subfaults(RunContext& ctx, Model& m, const FaultInput& in) {
   static const Format f2350("(/,'   Source Number   =',I4,' (',I2,',',I2,')')");
   static const Format f2360("('   Dislocation (m)=',F12.3,', Rake Ang. (rad)=',F9.5)");
-  static const Format f2363(
-      "('   Element slip (m)=',F12.3,', Seismic Moment (dyne-cm)=',E12.4)");
+  static const Format f2363("('   Element slip (m)=',F12.3,', Seismic Moment (dyne-cm)=',E12.4)");
   static const Format f2366("('   Moment Magnitude=',F12.1,',  JMA Magnitude   =',F12.1)");
   static const Format f2370("('   Source X, Y, and Z Location (m) =',3F9.1)");
   static const Format f2375("('   Stress Drop (bar), fc & fmax (Hz) =',F8.2,2F9.3)");
@@ -140,8 +138,7 @@ void list_subfaults(RunContext& ctx, Model& m, const FaultInput& in) {
       text += f2360({m.flt.slip[k], m.flt.rake[k]});
       text += f2363({sfd, sm0});
       text += f2366({m.smjmw.smw, m.smjmw.smj});
-      text += f2370({m.flt.xs[k], m.flt.ys[k],
-                                                                  m.flt.zs[k]});
+      text += f2370({m.flt.xs[k], m.flt.ys[k], m.flt.zs[k]});
       text += f2375({in.sdrop[k], m.flt.fc[k], m.flt.fmax[k]});
       text += f2380({m.flt.tdelay[k], rupture, m.flt.tdelay[k] - rupture});
       ctx.listing.write(text);

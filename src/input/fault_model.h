@@ -12,13 +12,13 @@ namespace duvore {
 
 // What the input stage has read for the fault and keeps only while it runs.
 struct FaultInput {
-  double slength = 0, dwidth = 0;  // fault length and width (m)
-  double delay = 0;                // starting time (s)
-  double dtime = 0;                // width of the random rupture-time perturbation (s)
-  std::int32_t idumdtime = 0;      // state of the rupture-time random stream
+  double slength = 0, dwidth = 0;       // fault length and width (m)
+  double delay = 0;                     // starting time (s)
+  double dtime = 0;                     // width of the random rupture-time perturbation (s)
+  std::int32_t idumdtime = 0;           // state of the rupture-time random stream
   double xflt = 0, yflt = 0, zflt = 0;  // fault origin (m)
-  std::vector<double> sdrop;       // stress drop per sub-fault (bar)
-  double fdsum = 0;                // sum of the slips, in reading order (m)
+  std::vector<double> sdrop;            // stress drop per sub-fault (bar)
+  double fdsum = 0;                     // sum of the slips, in reading order (m)
 };
 
 // Moment magnitude Mw of a moment in dyne-cm (Hanks and Kanamori, 1979).

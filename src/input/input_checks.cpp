@@ -31,8 +31,8 @@ void check_time_grid(RunContext& ctx, const Model& m) {
   if (!is_power_of_two(nt) || nt < 2 || 2 * 4096 < nt)
     refuse(ctx, {" NT must be a power of two from 2 to 8192 !!!!!! NT=", nt});
   if (m.freq.nom != nt / 2)
-    refuse(ctx, {" Min. Period must be twice Delta Time (NOM=NT/2) !!!!!! NOM,NT=", m.freq.nom,
-                 nt});
+    refuse(ctx,
+           {" Min. Period must be twice Delta Time (NOM=NT/2) !!!!!! NOM,NT=", m.freq.nom, nt});
 }
 
 void check_medium(RunContext& ctx, const Strc& strc) {
@@ -66,8 +66,8 @@ void check_subfault_sources(RunContext& ctx, const Model& m, const FaultInput& i
                    in.sdrop[k]});
     // A stress drop over a zero average moment gives an infinite corner frequency.
     if (!(m.flt.fc[k] > 0) || !std::isfinite(m.flt.fc[k]))
-      refuse(ctx, {" fc must be positive and finite !!!!!! Source Number, fc=", number,
-                   m.flt.fc[k]});
+      refuse(ctx,
+             {" fc must be positive and finite !!!!!! Source Number, fc=", number, m.flt.fc[k]});
     if (!(m.flt.fmax[k] > 0))
       refuse(ctx, {" fmax must be positive !!!!!! Source Number, fmax=", number, m.flt.fmax[k]});
   }
@@ -82,11 +82,10 @@ void check_finite_moments_and_times(RunContext& ctx, const Model& m, const Fault
   if (!std::isfinite(sm0)) refuse(ctx, {" Seismic Moment is too large !!!!!! SM0=", sm0});
   for (int k = 0; k < m.iflt.nf; ++k) {
     const int number = k + 1;
-    const double element = sm * (m.flt.slip[k] / m.iflt.nd) * m.flt.sublength *
-                           m.flt.subwidth * 1e10;
+    const double element =
+        sm * (m.flt.slip[k] / m.iflt.nd) * m.flt.sublength * m.flt.subwidth * 1e10;
     if (!std::isfinite(element))
-      refuse(ctx, {" Sub-fault Seismic Moment too large !!!!!! Source No., SM0=",
-                   number, element});
+      refuse(ctx, {" Sub-fault Seismic Moment too large !!!!!! Source No., SM0=", number, element});
     if (!std::isfinite(m.flt.tdelay[k]))
       refuse(ctx, {" Rupture time is not finite !!!!!! Source Number, Time Delay=", number,
                    m.flt.tdelay[k]});

@@ -11,13 +11,13 @@ namespace duvore {
 
 // Boore (1983) window of one sub-fault. Sample i (0-based) stands for time i * dt.
 struct BooreWindow {
-  double tdu = 0;   // source duration 1 / fc (s)
-  double tw = 0;    // window length 2 * tdu (s)
-  double a = 0;     // scale factor
-  double b = 0;     // exponent of t
-  double c = 0;     // decay rate (1/s)
-  double tdu2 = 0;  // start of the closing taper (s)
-  double tdu3 = 0;  // end of the closing taper (s)
+  double tdu = 0;            // source duration 1 / fc (s)
+  double tw = 0;             // window length 2 * tdu (s)
+  double a = 0;              // scale factor
+  double b = 0;              // exponent of t
+  double c = 0;              // decay rate (1/s)
+  double tdu2 = 0;           // start of the closing taper (s)
+  double tdu3 = 0;           // end of the closing taper (s)
   std::vector<double> bov;   // the window
   std::vector<double> bovn;  // its niter-th root, 0 below 1e-10 and everywhere for niter = 0
 };
@@ -29,15 +29,15 @@ BooreWindow boore_window(double fc, double dt, int nt, int niter);
 
 // Sato et al. (1994) envelope, the same for every sub-fault of a run.
 struct SatoEnvelope {
-  double xxdis = 0;  // hypocentral distance (km)
-  double tta = 0;    // onset Ta (s)
-  double tbta = 0;   // Tb - Ta (s)
-  double tctb = 0;   // Tc - Tb (s)
-  double tdtc = 0;   // Td - Tc (s)
+  double xxdis = 0;                  // hypocentral distance (km)
+  double tta = 0;                    // onset Ta (s)
+  double tbta = 0;                   // Tb - Ta (s)
+  double tctb = 0;                   // Tc - Tb (s)
+  double tdtc = 0;                   // Td - Tc (s)
   double ttb = 0, ttc = 0, ttd = 0;  // Tb, Tc, Td (s)
-  double tdu15 = 0;  // 1.5 Td, end of the closing taper (s)
-  double tdu05 = 0;  // 0.5 Td, length of the closing taper (s)
-  std::vector<double> sato;   // the envelope
+  double tdu15 = 0;                  // 1.5 Td, end of the closing taper (s)
+  double tdu05 = 0;                  // 0.5 Td, length of the closing taper (s)
+  std::vector<double> sato;          // the envelope
   std::vector<double> saton;  // its niter-th root, 0 below 1e-10 and everywhere for niter = 0
 };
 

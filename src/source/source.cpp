@@ -87,8 +87,8 @@ struct ProgressText {
 
 ProgressText progress_text(const SatoEnvelope& e) {
   ProgressText t;
-  t.boore_console = list_record() +
-                    list_record({"Boore Envelope Function is stored in boore-env.csv"});
+  t.boore_console =
+      list_record() + list_record({"Boore Envelope Function is stored in boore-env.csv"});
   t.sato_listing = list_record() +
                    list_record({"XXdis(km),tbta,tctb,tdtc", e.xxdis, e.tbta, e.tctb, e.tdtc}) +
                    list_record({"ttb,ttc,ttd", e.ttb, e.ttc, e.ttd});
@@ -124,8 +124,8 @@ struct Grid {
 
 // Both sets of sub-fault is (0-based), drawing from the phase stream at state seed.
 void compute_subfault(const Fft& fft, const Model& m, const Grid& g, int is, std::int32_t seed,
-                      const std::vector<double>& sato, const std::vector<double>& saton,
-                      Arrays& a, Work& w, PhaseRecord* phases) {
+                      const std::vector<double>& sato, const std::vector<double>& saton, Arrays& a,
+                      Work& w, PhaseRecord* phases) {
   const SpectrumShape shape = shape_of(m, is);
   std::vector<double> bov, bovn;
   if (g.nef == 1) {
@@ -143,8 +143,7 @@ void compute_subfault(const Fft& fft, const Model& m, const Grid& g, int is, std
       std::fill_n(a.frate.column(is, set), g.nom + 1, cplx(0.0, 0.0));
       continue;
     }
-    shape_series(fft, w.fx.data(), w.fx1.data(), g.dt, g.dur, env, root_env, g.niter,
-                 w.xr.data());
+    shape_series(fft, w.fx.data(), w.fx1.data(), g.dt, g.dur, env, root_env, g.niter, w.xr.data());
     std::copy(w.xr.begin(), w.xr.end(), a.rate.column(is, set));
     analyse_series(fft, a.rate.column(is, set), g.dt, w.fx.data(), a.frate.column(is, set));
   }
@@ -213,8 +212,8 @@ const char* const amplitude_names[] = {"Moment-Rate-AccAmp-1.csv", "Moment-Rate-
 
 // Moment-Rate-Acc-<set>.csv: "(F8.4,300(',',E17.5))" records of time and every sub-fault's
 // series.
-void write_series_file(const std::filesystem::path& path, const Arrays& a, const Grid& g,
-                       int nf, int set) {
+void write_series_file(const std::filesystem::path& path, const Arrays& a, const Grid& g, int nf,
+                       int set) {
   fmtio::OutputFile file(path);
   write_column_header(file, "time(sec)", nf);
   const std::size_t record = 8 + static_cast<std::size_t>(nf) * 18 + 2;
@@ -307,20 +306,18 @@ void source(RunContext& ctx, Model& m, Arrays& a) {
   std::vector<char> finished(static_cast<std::size_t>(ncomputed), 0);
   int next_to_report = 0;
   std::exception_ptr failure;
-  DUVORE_OMP("omp parallel")
-  {
+  DUVORE_OMP("omp parallel") {
     Work w(g.nfast);
     DUVORE_OMP("omp for schedule(dynamic)")
     for (int c = 0; c < ncomputed; ++c) {
       std::exception_ptr error;
       try {
-        compute_subfault(fft, m, g, c, seeds[static_cast<std::size_t>(c)], sato_env, sato_root,
-                         a, w, c == 0 ? phases.data() : nullptr);
+        compute_subfault(fft, m, g, c, seeds[static_cast<std::size_t>(c)], sato_env, sato_root, a,
+                         w, c == 0 ? phases.data() : nullptr);
       } catch (...) {
         error = std::current_exception();
       }
-      DUVORE_OMP("omp critical(source_progress)")
-      {
+      DUVORE_OMP("omp critical(source_progress)") {
         if (error && !failure) failure = error;
         finished[static_cast<std::size_t>(c)] = 1;
         try {

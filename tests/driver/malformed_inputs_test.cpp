@@ -70,11 +70,13 @@ const MalformedCase malformed_cases[] = {
     {"HugeSubfaultCount", [] { return with([](TestInput& t) { t.fault = "1e4,1e4,100000,1,1"; }); },
      ExitStatus::stopped, "  NF.GT.MFL !!!!!!"},
     {"NaNForTheTimeStep", [] { return with([](TestInput& t) { t.time = "NaN,8"; }); },
-     ExitStatus::io_error, "varnak2x-in.csv:3: cannot read the time step: \"NaN\" is not a finite number"},
+     ExitStatus::io_error,
+     "varnak2x-in.csv:3: cannot read the time step: \"NaN\" is not a finite number"},
     {"InfinityForASlip",
      [] { return with([](TestInput& t) { t.subfaults = {"1,Infinity,0,0,1.0,10,2"}; }); },
      ExitStatus::io_error,
-     "varnak2x-in.csv:19: cannot read the slip of sub-fault 1: \"Infinity\" is not a finite number"},
+     "varnak2x-in.csv:19: cannot read the slip of sub-fault 1: \"Infinity\" is not a finite "
+     "number"},
     {"OverflowingLength", [] { return with([](TestInput& t) { t.fault = "1e999,10000,1,1,1"; }); },
      ExitStatus::io_error,
      "varnak2x-in.csv:11: cannot read the fault length: \"1e999\" is not a finite number"},
@@ -82,7 +84,8 @@ const MalformedCase malformed_cases[] = {
      ExitStatus::io_error,
      "varnak2x-in.csv:37: cannot read the number of observation points: \"-inf\" is not a finite "
      "number"},
-    {"IntegerBeyond32Bits", [] { return with([](TestInput& t) { t.fault = "1e4,1e4,4294967297,1,1"; }); },
+    {"IntegerBeyond32Bits",
+     [] { return with([](TestInput& t) { t.fault = "1e4,1e4,4294967297,1,1"; }); },
      ExitStatus::io_error,
      "varnak2x-in.csv:11: cannot read the number of sub-faults along the length: \"4294967297\" is "
      "out of range"},
@@ -96,10 +99,14 @@ const MalformedCase malformed_cases[] = {
      ExitStatus::io_error,
      "varnak2x-in.csv:5: cannot read the minimum period: "
      "\"xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx...\" is not a number"},
-    {"MegabyteOfDigits", [] { return with([](TestInput& t) { t.tmin = "1." + std::string(1 << 20, '0'); }); },
+    {"MegabyteOfDigits",
+     [] { return with([](TestInput& t) { t.tmin = "1." + std::string(1 << 20, '0'); }); },
      ExitStatus::success, ""},
     {"BinaryBytesInANumber",
-     [] { return with([](TestInput& t) { t.medium = std::string("2.5,\x01\xFF\0x", 8) + ",0,0,2000,0,0"; }); },
+     [] {
+       return with(
+           [](TestInput& t) { t.medium = std::string("2.5,\x01\xFF\0x", 8) + ",0,0,2000,0,0"; });
+     },
      ExitStatus::io_error,
      "varnak2x-in.csv:8: cannot read the P velocity: \"\\x01\\xFF\\x00x\" is not a number"},
     {"BinaryBytesInHeadingsAreSkipped",

@@ -11,7 +11,8 @@ namespace duvore::testing {
 namespace {
 
 bool ends_with(const std::string& text, const std::string& tail) {
-  return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+  return text.size() >= tail.size() &&
+         text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
 }
 
 struct StopCase {
@@ -44,9 +45,17 @@ const StopCase stop_cases[] = {
     {"ZeroTimeStep", [](TestInput& t) { t.time = "0,8"; }, "  DT must be positive !!!!!! DT=  0."},
     {"NegativeMinimumPeriod", [](TestInput& t) { t.tmin = "-1"; },
      "  Min. Period must be positive !!!!!! Tmin= -1."},
-    {"SamplesNotAPowerOfTwo", [](TestInput& t) { t.time = "0.5,6"; t.tmin = "1"; },
+    {"SamplesNotAPowerOfTwo",
+     [](TestInput& t) {
+       t.time = "0.5,6";
+       t.tmin = "1";
+     },
      "  NT must be a power of two from 2 to 8192 !!!!!! NT= 6"},
-    {"SamplesAboveCapacity", [](TestInput& t) { t.time = "0.5,16384"; t.tmin = "1000"; },
+    {"SamplesAboveCapacity",
+     [](TestInput& t) {
+       t.time = "0.5,16384";
+       t.tmin = "1000";
+     },
      "  NT must be a power of two from 2 to 8192 !!!!!! NT= 16384"},
     {"MinimumPeriodNotTwiceTheStep", [](TestInput& t) { t.tmin = "0.75"; },
      "  Min. Period must be twice Delta Time (NOM=NT/2) !!!!!! NOM,NT= 5 8"},
@@ -60,7 +69,8 @@ const StopCase stop_cases[] = {
      "  Numbers of sub-fault along L and W must be 1 or more !!!!!! NL,NW= 0 1"},
     {"NegativeCountsWithAPositiveProduct", [](TestInput& t) { t.fault = "10000,10000,-1,-1,1"; },
      "  Numbers of sub-fault along L and W must be 1 or more !!!!!! NL,NW= -1 -1"},
-    {"ZeroND", [](TestInput& t) { t.fault = "10000,10000,1,1,0"; }, "  ND must be 1 or more !!!!!! ND= 0"},
+    {"ZeroND", [](TestInput& t) { t.fault = "10000,10000,1,1,0"; },
+     "  ND must be 1 or more !!!!!! ND= 0"},
     {"ZeroRuptureVelocity", [](TestInput& t) { t.rupture = "0,0,0,0,0,1"; },
      "  Vr must be positive !!!!!! Vr=  0."},
     {"NegativeStressDrop", [](TestInput& t) { t.subfaults = {"1,1.0,0,-30,1.0,10,2"}; },
@@ -162,7 +172,8 @@ TEST(InputStops, TooManyObservationPointsGoesToTheListingOnly) {
   TempFolder folder;
   const RunResult r = run_input(folder, input.text());
   EXPECT_EQ(r.status, ExitStatus::stopped);
-  EXPECT_TRUE(ends_with(r.listing, "TOTAL NUMBER OF OBSERVATION POINTS =    52\n\n  NOB>NMOB !!!!!!!!!!!!!\n"))
+  EXPECT_TRUE(ends_with(r.listing,
+                        "TOTAL NUMBER OF OBSERVATION POINTS =    52\n\n  NOB>NMOB !!!!!!!!!!!!!\n"))
       << r.listing;
   EXPECT_EQ(r.out.find("NOB>NMOB"), std::string::npos);
 }
@@ -227,7 +238,8 @@ TEST(InputErrors, MissingFile) {
   TempFolder folder;
   const RunResult r = run_program(folder, "absent.csv\n");
   EXPECT_EQ(r.status, ExitStatus::io_error);
-  EXPECT_EQ(r.err, "duvore2013: absent.csv: cannot open the input file: No such file or directory\n");
+  EXPECT_EQ(r.err,
+            "duvore2013: absent.csv: cannot open the input file: No such file or directory\n");
 }
 
 TEST(InputErrors, NoFileNameOnTheConsole) {

@@ -134,9 +134,10 @@ TEST(Transcript, OneSubfaultRunWritesTheExpectedConsoleAndListing) {
   EXPECT_EQ(r.out, expected_console);
   EXPECT_EQ(r.listing, expected_listing);
   EXPECT_EQ(r.err, "");
-  for (const char* name : {"grfault.axyz", "source-spectra-acc.csv", "boore-env.csv", "Sato-env.csv",
-                           "Source(No.1)-phase.csv", "Moment-Rate-Acc-1.csv", "Moment-Rate-Acc-2.csv",
-                           "Moment-Rate-AccAmp-1.csv", "Moment-Rate-AccAmp-2.csv"})
+  for (const char* name :
+       {"grfault.axyz", "source-spectra-acc.csv", "boore-env.csv", "Sato-env.csv",
+        "Source(No.1)-phase.csv", "Moment-Rate-Acc-1.csv", "Moment-Rate-Acc-2.csv",
+        "Moment-Rate-AccAmp-1.csv", "Moment-Rate-AccAmp-2.csv"})
     EXPECT_TRUE(std::filesystem::exists(folder / name)) << name;
 }
 

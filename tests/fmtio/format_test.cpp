@@ -10,6 +10,8 @@
 // letter past two exponent digits; a negative zero, and a negative value that rounds to
 // zero, carry no sign (gfortran writes "-0.0000" there, which the result files must not).
 
+#include "fmtio/format.h"
+
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -22,8 +24,6 @@
 #include <stdexcept>
 #include <string>
 #include <vector>
-
-#include "fmtio/format.h"
 
 namespace duvore::fmtio {
 namespace {
@@ -58,31 +58,31 @@ TEST(FixedDescriptor, TableOfCases) {
       {0.076699, 5, 4, ".0767"},        // gf: one column short, the zero goes
       {0.076699, 4, 4, "****"},         // two columns short
       {-0.5, 7, 4, "-0.5000"},
-      {-0.5, 6, 4, "-.5000"},  // gf
-      {-0.5, 5, 4, "*****"},   // gf
+      {-0.5, 6, 4, "-.5000"},   // gf
+      {-0.5, 5, 4, "*****"},    // gf
       {0.5, 8, 1, "     0.5"},  // gf
       {2.5, 4, 0, "  2."},      // gf: an exact tie rounds to even, the point stays
       {3.5, 4, 0, "  4."},
-      {0.5, 4, 0, "  0."},  // gf
-      {0.5, 2, 0, "0."},    // gf
-      {0.5, 1, 0, "*"},     // gf: with no decimals the zero is the only digit
-      {0.125, 6, 2, "  0.12"},   // gf: 0.125 is exact, a tie, rounds to even
-      {2.675, 7, 2, "   2.67"},  // gf: 2.675 is stored just below the tie
-      {1.0005, 6, 3, " 1.000"},  // gf: likewise
-      {0.05, 8, 1, "     0.1"},  // gf: stored just above the tie
+      {0.5, 4, 0, "  0."},           // gf
+      {0.5, 2, 0, "0."},             // gf
+      {0.5, 1, 0, "*"},              // gf: with no decimals the zero is the only digit
+      {0.125, 6, 2, "  0.12"},       // gf: 0.125 is exact, a tie, rounds to even
+      {2.675, 7, 2, "   2.67"},      // gf: 2.675 is stored just below the tie
+      {1.0005, 6, 3, " 1.000"},      // gf: likewise
+      {0.05, 8, 1, "     0.1"},      // gf: stored just above the tie
       {-0.00005, 8, 4, " -0.0001"},  // gf: stored just above the tie in magnitude
       {9.96, 4, 1, "10.0"},
-      {9.96, 3, 1, "***"},  // rounding carried into a new digit
-      {99999.5, 8, 1, " 99999.5"},       // gf
-      {-1234.5678, 8, 1, " -1234.6"},    // gf
-      {-1234.5678, 10, 6, "**********"},  // gf
-      {1.5e20, 10, 6, "**********"},     // gf
+      {9.96, 3, 1, "***"},                         // rounding carried into a new digit
+      {99999.5, 8, 1, " 99999.5"},                 // gf
+      {-1234.5678, 8, 1, " -1234.6"},              // gf
+      {-1234.5678, 10, 6, "**********"},           // gf
+      {1.5e20, 10, 6, "**********"},               // gf
       {1e22, 25, 1, "10000000000000000000000.0"},  // gf
       {1e22, 22, 0, std::string(22, '*')},         // gf
       {1e-100, 6, 4, "0.0000"},                    // gf
       {1e-100, 5, 4, ".0000"},                     // gf
       {0.0, 8, 1, "     0.0"},                     // gf
-      {-0.00004, 8, 4, "  0.0000"},  // rounds to zero: no sign
+      {-0.00004, 8, 4, "  0.0000"},                // rounds to zero: no sign
       {-0.0, 8, 4, "  0.0000"},
       {-0.0, 5, 4, ".0000"},
       {-0.4, 4, 0, "  0."},
@@ -100,25 +100,25 @@ TEST(FixedDescriptor, TableOfCases) {
 
 TEST(ExponentDescriptor, TableOfCases) {
   const std::vector<RealCase> cases = {
-      {0.076699, 12, 4, "  0.7670E-01"},   // gf
+      {0.076699, 12, 4, "  0.7670E-01"},     // gf
       {0.076699, 15, 7, "  0.7669900E-01"},  // gf
-      {0.076699, 10, 4, "0.7670E-01"},     // gf
-      {0.076699, 9, 4, ".7670E-01"},       // gf: one column short, the zero goes
+      {0.076699, 10, 4, "0.7670E-01"},       // gf
+      {0.076699, 9, 4, ".7670E-01"},         // gf: one column short, the zero goes
       {0.076699, 8, 4, "********"},
-      {-0.5, 12, 4, " -0.5000E+00"},  // gf
-      {-0.5, 10, 4, "-.5000E+00"},    // gf
-      {-0.5, 9, 4, "*********"},      // gf
-      {2.5, 12, 5, " 0.25000E+01"},   // gf
+      {-0.5, 12, 4, " -0.5000E+00"},    // gf
+      {-0.5, 10, 4, "-.5000E+00"},      // gf
+      {-0.5, 9, 4, "*********"},        // gf
+      {2.5, 12, 5, " 0.25000E+01"},     // gf
       {1.5e20, 12, 4, "  0.1500E+21"},  // gf
       {0.0, 12, 4, "  0.0000E+00"},     // gf
       {0.0, 9, 4, ".0000E+00"},         // gf
       {-0.0, 12, 4, "  0.0000E+00"},
-      {99999.5, 12, 4, "  0.1000E+06"},   // gf: rounding carries into the exponent
-      {99999.5, 15, 7, "  0.9999950E+05"},  // gf
-      {0.99999e5, 12, 5, " 0.99999E+05"},   // gf
-      {0.99999e5, 12, 4, "  0.1000E+06"},   // gf
-      {0.125, 12, 2, "    0.12E+00"},  // exact tie, to even
-      {0.135, 12, 2, "    0.14E+00"},  // stored just above the tie
+      {99999.5, 12, 4, "  0.1000E+06"},        // gf: rounding carries into the exponent
+      {99999.5, 15, 7, "  0.9999950E+05"},     // gf
+      {0.99999e5, 12, 5, " 0.99999E+05"},      // gf
+      {0.99999e5, 12, 4, "  0.1000E+06"},      // gf
+      {0.125, 12, 2, "    0.12E+00"},          // exact tie, to even
+      {0.135, 12, 2, "    0.14E+00"},          // stored just above the tie
       {-1234.5678, 15, 7, " -0.1234568E+04"},  // gf
       {-1234.5678, 11, 5, "-.12346E+04"},      // gf
       {0.05, 12, 4, "  0.5000E-01"},           // gf
@@ -319,11 +319,36 @@ TEST(FormatWrite, ValuesNoDescriptorCanTakeAreALogicError) {
 
 TEST(FormatParse, MalformedFormatsAreRejected) {
   const char* const malformed[] = {
-      "",         "I5",        "(I5",       "(I5))",    "(I5) x",     "(I5,)",
-      "(,I5)",    "(I5,,I5)",  "(I5 F5.2)", "(I5'a')",  "('a'I5)",    "(I)",
-      "(I0)",     "(I5.2)",    "(F5)",      "(F5.)",    "(F.2)",      "(E10)",
-      "(E10.0)",  "(E12.4E3)", "(Q5)",      "(A5)",     "('abc)",     "(0(I5))",
-      "(0I5)",    "(3'abc')",  "(X)",       "(2(I5)",   "(2(I5,))",   "(I99999)",
+      "",
+      "I5",
+      "(I5",
+      "(I5))",
+      "(I5) x",
+      "(I5,)",
+      "(,I5)",
+      "(I5,,I5)",
+      "(I5 F5.2)",
+      "(I5'a')",
+      "('a'I5)",
+      "(I)",
+      "(I0)",
+      "(I5.2)",
+      "(F5)",
+      "(F5.)",
+      "(F.2)",
+      "(E10)",
+      "(E10.0)",
+      "(E12.4E3)",
+      "(Q5)",
+      "(A5)",
+      "('abc)",
+      "(0(I5))",
+      "(0I5)",
+      "(3'abc')",
+      "(X)",
+      "(2(I5)",
+      "(2(I5,))",
+      "(I99999)",
       "(((((((((((((((((((I1)))))))))))))))))))",
   };
   for (const char* text : malformed) {

@@ -4,6 +4,8 @@
 // blank and its digits; a record that starts with text gets one blank; a record is ended
 // before an item that would bring it to 80 characters.
 
+#include "fmtio/list_output.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,8 +16,6 @@
 #include <random>
 #include <string>
 #include <vector>
-
-#include "fmtio/list_output.h"
 
 namespace duvore::fmtio {
 namespace {
@@ -42,7 +42,7 @@ TEST(ListReal, TableOfForms) {
       {1.0 / 3.0, "  0.333333333"},
       {2.0 / 3.0, "  0.666666667"},  // rounded to nine digits
       {-2.0 / 3.0, " -0.666666667"},
-      {9.9999999996, "  10."},  // rounding carries to a new digit, trailing zeros go
+      {9.9999999996, "  10."},        // rounding carries to a new digit, trailing zeros go
       {123456789.0, "  123456789."},  // nine digits still fixed
       {1234567890.0, "  1.23456789E+09"},
       {999999999.5, "  1.E+09"},  // rounds up into exponent form

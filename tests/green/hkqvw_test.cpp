@@ -17,7 +17,6 @@
 
 #include "driver/exit_status.h"
 #include "green/ffunction.h"
-
 #include "support/temp_folder.h"
 
 namespace duvore {

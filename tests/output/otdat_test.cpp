@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "driver/exit_status.h"
-
 #include "support/temp_folder.h"
 
 namespace duvore {

@@ -1,4 +1,6 @@
 // The Boore window and the Sato envelope against their closed forms and stated shapes.
+#include "source/envelope.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -7,7 +9,6 @@
 #include <vector>
 
 #include "driver/model.h"
-#include "source/envelope.h"
 
 namespace duvore {
 namespace {
@@ -31,8 +32,8 @@ TEST(BooreWindow, OneHertzShape) {
   EXPECT_NEAR(w.bov[peak], 1.0, 1e-9);
   // The taper starts after 2 s: at 2.5 s the decaying window times cos(pi / 4).
   const double t = 250 * dt;
-  const double untapered = std::pow(13.591409145 / 2.0, 1.2531) * std::pow(t, 1.2531) *
-                           std::exp(-3.13275 * t);
+  const double untapered =
+      std::pow(13.591409145 / 2.0, 1.2531) * std::pow(t, 1.2531) * std::exp(-3.13275 * t);
   EXPECT_NEAR(w.bov[sample_at(2.5)], untapered * std::sqrt(0.5), 1e-12);
   EXPECT_GT(w.bov[sample_at(2.0)], 0.0);
   for (std::size_t i = sample_at(3.0) + 1; i < w.bov.size(); ++i) EXPECT_EQ(w.bov[i], 0.0) << i;

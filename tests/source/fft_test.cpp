@@ -1,6 +1,8 @@
 // The transform of the source functions against its definition
 //   a_out(m) = sum over j of a_in(j) exp(+i ind 2 pai j m / n),  pai = 3.141592654,
 // and against the classic per-butterfly form it replaces.
+#include "source/fft.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -10,8 +12,6 @@
 #include <random>
 #include <stdexcept>
 #include <vector>
-
-#include "source/fft.h"
 
 namespace duvore {
 namespace {

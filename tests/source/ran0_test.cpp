@@ -1,10 +1,10 @@
 // The generator against values worked out from Park and Miller's recurrence and the mask.
+#include "source/ran0.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <vector>
-
-#include "source/ran0.h"
 
 namespace duvore {
 namespace {

@@ -24,7 +24,6 @@
 #include "source/ran0.h"
 #include "source/source.h"
 #include "source/synthesis.h"
-
 #include "support/temp_folder.h"
 
 namespace duvore {
@@ -107,9 +106,9 @@ bool same_bits(const Arrays& x, const Arrays& y, int nom, int nf) {
   return true;
 }
 
-const char* const side_files[] = {"boore-env.csv",          "Sato-env.csv",
-                                  "Source(No.1)-phase.csv", "Moment-Rate-Acc-1.csv",
-                                  "Moment-Rate-Acc-2.csv",  "Moment-Rate-AccAmp-1.csv",
+const char* const side_files[] = {"boore-env.csv",           "Sato-env.csv",
+                                  "Source(No.1)-phase.csv",  "Moment-Rate-Acc-1.csv",
+                                  "Moment-Rate-Acc-2.csv",   "Moment-Rate-AccAmp-1.csv",
                                   "Moment-Rate-AccAmp-2.csv"};
 
 struct StopCase {
@@ -248,7 +247,8 @@ TEST(SourceStage, WithoutIterationsTheSeriesIsTheFirstSynthesisTimesTheBooreWind
     const auto j = static_cast<std::size_t>(is);
     target_spectrum({m.flt.fc[j], 5.0, 2.0}, m.freq.dom, 8, 5.0, seed, fx.data(), fx1.data(),
                     nullptr);
-    for (int i = 1; i < 8; ++i) fx[static_cast<std::size_t>(16 - i)] = std::conj(fx[static_cast<std::size_t>(i)]);
+    for (int i = 1; i < 8; ++i)
+      fx[static_cast<std::size_t>(16 - i)] = std::conj(fx[static_cast<std::size_t>(i)]);
     dwvfast(16, fx.data(), 1);
     const BooreWindow w = boore_window(m.flt.fc[j], 0.05, 16, 0);
     for (int i = 0; i < 16; ++i) {
@@ -352,9 +352,9 @@ TEST(SourceStage, ASwitchedOffRowWithoutCornerFrequencyGivesZerosAndKeepsTheOthe
   for (int set = 0; set < 2; ++set) {
     for (int i = 0; i < 16; ++i) EXPECT_EQ(r.a.rate(i, 1, set), 0.0);
     for (int k = 0; k <= 8; ++k) EXPECT_EQ(r.a.frate(k, 1, set), cplx(0, 0));
-    EXPECT_EQ(std::memcmp(r.a.rate.column(2, set), reference.a.rate.column(2, set),
-                          16 * sizeof(double)),
-              0);
+    EXPECT_EQ(
+        std::memcmp(r.a.rate.column(2, set), reference.a.rate.column(2, set), 16 * sizeof(double)),
+        0);
   }
   EXPECT_EQ(off.nboore.iseed, on.nboore.iseed);
   for (const char* name : side_files)

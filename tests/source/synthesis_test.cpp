@@ -1,5 +1,7 @@
 // The numerics of one sub-fault's synthesis: spectral factors, the target spectrum and its
 // draws, the completion, the amplitude restoration and the shaping iterations.
+#include "source/synthesis.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -10,7 +12,6 @@
 
 #include "source/fft.h"
 #include "source/ran0.h"
-#include "source/synthesis.h"
 
 namespace duvore {
 namespace {
@@ -35,12 +36,12 @@ struct AmplitudeCase {
 
 TEST(MomentRateAmplitude, CornerAndHighCut) {
   const AmplitudeCase cases[] = {
-      {0.0, 1.0, 10.0, 4.0, 1.0},                          // 1 at zero frequency for s > 0
-      {2.0, 2.0, 1e300, 4.0, 0.5},                         // s = 1/2 at fc
-      {3.0, 1e300, 3.0, 1.0, 1.0 / std::sqrt(2.0)},        // p = 1/sqrt(2) at fmax
-      {3.0, 1e300, 3.0, 4.0, 1.0 / std::sqrt(2.0)},        // whatever the exponent
+      {0.0, 1.0, 10.0, 4.0, 1.0},                    // 1 at zero frequency for s > 0
+      {2.0, 2.0, 1e300, 4.0, 0.5},                   // s = 1/2 at fc
+      {3.0, 1e300, 3.0, 1.0, 1.0 / std::sqrt(2.0)},  // p = 1/sqrt(2) at fmax
+      {3.0, 1e300, 3.0, 4.0, 1.0 / std::sqrt(2.0)},  // whatever the exponent
       {3.0, 1e300, 3.0, 0.7, 1.0 / std::sqrt(2.0)},
-      {4.0, 2.0, 2.0, 2.0, 1.0 / 5.0 / std::sqrt(17.0)},   // 1/(1 + 4) / sqrt(1 + 2^4)
+      {4.0, 2.0, 2.0, 2.0, 1.0 / 5.0 / std::sqrt(17.0)},  // 1/(1 + 4) / sqrt(1 + 2^4)
   };
   for (const AmplitudeCase& c : cases)
     EXPECT_NEAR(moment_rate_amplitude(c.f, c.fc, c.fmax, c.fmaxpow), c.expected, 1e-15)
@@ -172,7 +173,8 @@ TEST(ShapeSeries, WithoutIterationsTheFirstSynthesisTimesTheFullEnvelope) {
   // Reference: the classic transform of the completed target, real part over the duration.
   std::vector<cplx> reference = s.fx;
   for (int i = 1; i < Shaping::nfast / 2; ++i)
-    reference[static_cast<std::size_t>(Shaping::nfast - i)] = std::conj(reference[static_cast<std::size_t>(i)]);
+    reference[static_cast<std::size_t>(Shaping::nfast - i)] =
+        std::conj(reference[static_cast<std::size_t>(i)]);
   dwvfast(Shaping::nfast, reference.data(), 1);
   const std::vector<double> never_used(Shaping::nfast, std::nan(""));
   shape_series(s.fft, s.fx.data(), s.fx1.data(), Shaping::dt, Shaping::dur, s.env.data(),

@@ -11,7 +11,7 @@ struct TestInput {
   std::string tmin = "1.0";
   std::string medium = "2.5,5000,0,0,2000,0,0";
   std::string fault = "10000,10000,1,1,1";  // L, W, nl, nw, nd
-  std::string rupture = "0,0,0,2500,0,1";     // delay, strike, dip, vr, dtime, seed
+  std::string rupture = "0,0,0,2500,0,1";   // delay, strike, dip, vr, dtime, seed
   std::string hypocentre = "5000,-5000,5000";
   std::string origin = "0,0,5000";
   std::vector<std::string> subfaults = {"1,1.0,0,0,1.0,10,2"};
