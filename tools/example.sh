@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
-# Builds duvore2013 and runs it on the shipped example in the folder run/ (created if needed).
+# Builds duvore2013 and its companion duvore-wave, runs the program on the shipped example in
+# the folder run/ (created if needed), then turns its result file into time histories,
+# intensity measures and plots in run/wave/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/install-deps.sh
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build build -j2 --target duvore2013
+cmake --build build -j2 --target duvore2013 duvore-wave
 mkdir -p run
 cp examples/varnak2x-in.csv run/
-cd run
-echo varnak2x-in.csv | ../build/duvore2013
+(cd run && echo varnak2x-in.csv | ../build/duvore2013)
+build/duvore-wave run/grfault.axyz --highpass 0.1

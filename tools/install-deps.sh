@@ -3,7 +3,7 @@
 set -euo pipefail
 packages=(g++ cmake make libgtest-dev libomp-dev clang libclang-rt-14-dev)
 # The companion tool draws its plots with PLplot's cairo driver.
-packages+=(libplplot-dev plplot-driver-cairo pkg-config)
+packages+=(libplplot-dev plplot-driver-cairo pkg-config libpng-dev)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
