@@ -5,7 +5,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/install-deps.sh
-cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DDUVORE_WAVE=ON >/dev/null
 cmake --build build -j2 --target duvore2013 duvore-wave
 mkdir -p run
 cp examples/varnak2x-in.csv run/

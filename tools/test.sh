@@ -5,10 +5,10 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/install-deps.sh
-cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DDUVORE_WAVE=ON >/dev/null
 cmake --build build -j2
 ctest --test-dir build --output-on-failure -j2
-cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DDUVORE_SANITIZE=ON >/dev/null
+cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DDUVORE_SANITIZE=ON -DDUVORE_WAVE=ON >/dev/null
 cmake --build build-sanitize -j2
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir build-sanitize --output-on-failure -j2
