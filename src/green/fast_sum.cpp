@@ -35,7 +35,6 @@ inline C operator*(C a, double b) { return {a.re * b, a.im * b}; }
 inline C operator+(C a, C b) { return {a.re + b.re, a.im + b.im}; }
 inline C operator-(C a, C b) { return {a.re - b.re, a.im - b.im}; }
 inline C operator-(double a, C b) { return {a - b.re, -b.im}; }
-inline C operator+(double a, C b) { return {a + b.re, b.im}; }
 inline C as_c(const cplx& z) { return {z.real(), z.imag()}; }
 
 // The weights a_k, b_k, c_k of the radial functions fair, kair and kai/rr in
@@ -114,7 +113,9 @@ void pair_terms(const Waves& wv, int n, const double* __restrict rrv, const doub
   // Rows by offsets from the restrict pointers, so that g++ knows the rows do not overlap.
   const std::ptrdiff_t s = n;
   // The rows are n apart, so the iterations are independent, which g++ cannot prove alone.
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC ivdep
+#endif
   for (int j = 0; j < n; ++j) {
     const double rr = rrv[j];
     const double ir = irv[j];
