@@ -86,8 +86,8 @@ void sum_subfaults(const Model& m, const GreenSetup& setup, int io, int iob, dou
 void hkqvw(RunContext& ctx, const Model& m, Arrays& a) {
   const int nob = m.obs.nob;
   const int nom = m.freq.nom;
-  check_capacity(ctx, nob, Capacities::mob, "FROM HKQVW:NOB>NC !!!!!!!!!!", "NOB,NC=");
-  check_capacity(ctx, m.iflt.nf, Capacities::mfl, "FROM HKQVW:NF>NC !!!!!!!!!!", "NF,NC=");
+  check_capacity(ctx, nob, Capacities::mob, " FROM HKQVW:NOB>NC !!!!!!!!!!", " NOB,NC=");
+  check_capacity(ctx, m.iflt.nf, Capacities::mfl, " FROM HKQVW:NF>NC !!!!!!!!!!", " NF,NC=");
 
   const GreenSetup setup(m);
   std::string header = fmtio::list_record();

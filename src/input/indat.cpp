@@ -280,6 +280,10 @@ void read_observation_points(RunContext& ctx, Model& m, ListReader& in) {
 
 }  // namespace
 
+// The tables of the input stage hold 51 observation points and 203 sub-faults: the capacities
+// the rest of the program is given may not exceed them.
+static_assert(Capacities::mob <= 51 && Capacities::mfl <= 203);
+
 void indat(RunContext& ctx, Model& m, Arrays& a) {
   const std::string name = ask_file_name(ctx);
   ListReader in = open_input(ctx, name);

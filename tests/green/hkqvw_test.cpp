@@ -283,9 +283,9 @@ TEST_P(HkqvwCapacity, StopsWithTheListingMessageBeforeTouchingTheResults) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, HkqvwCapacity,
-    ::testing::Values(CapacityCase{52, 1, " FROM HKQVW:NOB>NC !!!!!!!!!!\n NOB,NC= 52 51\n"},
-                      CapacityCase{1, 204, " FROM HKQVW:NF>NC !!!!!!!!!!\n NF,NC= 204 203\n"},
-                      CapacityCase{52, 204, " FROM HKQVW:NOB>NC !!!!!!!!!!\n NOB,NC= 52 51\n"}));
+    ::testing::Values(CapacityCase{52, 1, "  FROM HKQVW:NOB>NC !!!!!!!!!!\n  NOB,NC= 52 51\n"},
+                      CapacityCase{1, 204, "  FROM HKQVW:NF>NC !!!!!!!!!!\n  NF,NC= 204 203\n"},
+                      CapacityCase{52, 204, "  FROM HKQVW:NOB>NC !!!!!!!!!!\n  NOB,NC= 52 51\n"}));
 
 TEST(Hkqvw, FullCapacityIsAccepted) {
   Model m = small_model();
