@@ -229,6 +229,7 @@ void read_model_choices(RunContext& ctx, Model& m, ListReader& in) {
     }
   }
   check_green_function_choice(ctx, f.ncf);
+  check_representative_distance(ctx, m);
 }
 
 void read_sign(RunContext& ctx, Model& m, ListReader& in) {

@@ -100,6 +100,11 @@ void check_green_function_choice(RunContext& ctx, int ncf) {
   if (ncf < 0 || ncf > 3) refuse(ctx, {" NCF must be 0, 1, 2 or 3 !!!!!! NCF=", ncf});
 }
 
+void check_representative_distance(RunContext& ctx, const Model& m) {
+  if (m.iflt.nf > 1 && !(m.smjmw.sxdis >= 0))
+    refuse(ctx, {" sXdis must not be negative !!!!!! sXdis=", m.smjmw.sxdis});
+}
+
 void check_observation_count(RunContext& ctx, int nob) {
   if (nob < 0) refuse(ctx, {" NOB must not be negative !!!!!! NOB=", nob});
 }

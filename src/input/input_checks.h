@@ -25,6 +25,9 @@ void check_subfault_sources(RunContext& ctx, const Model& m, const FaultInput& i
 void check_finite_moments_and_times(RunContext& ctx, const Model& m, const FaultInput& in);
 void check_iterations(RunContext& ctx, int niter);
 void check_green_function_choice(RunContext& ctx, int ncf);
+// The Sato envelope of a fault of several sub-faults takes the logarithm of this distance; it is
+// computed (and written to its side file) whatever envelope shapes the source functions.
+void check_representative_distance(RunContext& ctx, const Model& m);
 void check_observation_count(RunContext& ctx, int nob);
 // An observation point at the centre of a sub-fault with non-zero slip has no defined response,
 // nor one at a distance beyond the range of a double.

@@ -89,6 +89,13 @@ const StopCase stop_cases[] = {
      "  fmax must be positive !!!!!! Source Number, fmax= 1  0."},
     {"GreenFunctionChoiceOutOfRange", [](TestInput& t) { t.choices = "4,1,0,0"; },
      "  NCF must be 0, 1, 2 or 3 !!!!!! NCF= 4"},
+    {"NegativeRepresentativeDistance",
+     [](TestInput& t) {
+       t.fault = "10000,10000,2,1,1";
+       t.subfaults = {"1,1.0,0,0,1.0,10,2", "2,1.0,0,0,1.0,10,2"};
+       t.choices = "0,1,6,-10000";
+     },
+     "  sXdis must not be negative !!!!!! sXdis= -10000."},
     {"NegativeObservationCount", [](TestInput& t) { t.nob = "-1"; },
      "  NOB must not be negative !!!!!! NOB= -1"},
     // Regressions: these inputs gave NaN or Infinity in grfault.axyz and the side files.
