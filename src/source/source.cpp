@@ -16,6 +16,7 @@
 #endif
 
 #include "driver/exit_status.h"
+#include "driver/messages.h"
 #include "fmtio/format.h"
 #include "fmtio/list_output.h"
 #include "fmtio/output_file.h"
@@ -34,15 +35,6 @@ using fmtio::list_record;
 // were allocated for.
 constexpr int observation_limit = 51;
 constexpr int subfault_limit = 203;
-
-[[noreturn]] void stop(RunContext& ctx, const char* message) {
-  const std::string text = list_record({"from Source:"}) + list_record({message});
-  ctx.listing.write(text);
-  ctx.listing.flush();
-  ctx.console.out << text;
-  ctx.console.out.flush();
-  throw RunStop{};
-}
 
 SpectrumShape shape_of(const Model& m, int is) {
   const auto i = static_cast<std::size_t>(is);
@@ -258,8 +250,8 @@ void write_amplitude_file(const std::filesystem::path& path, const Arrays& a, co
 }  // namespace
 
 void source(RunContext& ctx, Model& m, Arrays& a) {
-  if (m.obs.nob > observation_limit) stop(ctx, " NC < NOB !!!!!!!!!!!!!");
-  if (m.iflt.nf > subfault_limit) stop(ctx, " NC < NF !!!!!!!!!!!!!");
+  if (m.obs.nob > observation_limit) stop_with(ctx, {"from Source:"}, {" NC < NOB !!!!!!!!!!!!!"});
+  if (m.iflt.nf > subfault_limit) stop_with(ctx, {"from Source:"}, {" NC < NF !!!!!!!!!!!!!"});
 
   Grid g;
   g.nt = m.ntime.nt;
