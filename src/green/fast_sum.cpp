@@ -101,6 +101,22 @@ struct Waves {
   C ps2, pp_ps2;  // pp^2 / ss^2 and pp pp^2 / ss^2
 };
 
+// exp(k rr) / rr for a wave number k = i omega / v (exp(+i omega t) convention), from the
+// reciprocal ir = 1 / rr: the polynomial exp and sincos, or the library's.
+template <bool poly>
+inline C spread_wave(C k, double rr, double ir) {
+  double s, c, mag;
+  if constexpr (poly) {
+    mag = polymath::exp(k.re * rr) * ir;
+    polymath::sincos(k.im * rr, s, c);
+  } else {
+    mag = std::exp(k.re * rr) * ir;
+    s = std::sin(k.im * rr);
+    c = std::cos(k.im * rr);
+  }
+  return {mag * c, mag * s};
+}
+
 // The contributions of n pairs at one frequency: the radial functions of the distance rr from
 // the two complex exponentials exp(ss rr) / rr and exp(pp rr) / rr and the powers of
 // 1/(ss rr) and 1/(pp rr); the weighted sums for x, y and z; times the source factors h.
@@ -120,30 +136,8 @@ void pair_terms(const Waves& wv, int n, const double* __restrict rrv, const doub
     const double rr = rrv[j];
     const double ir = irv[j];
     C es{0, 0}, ep{0, 0};  // exp(ss rr) / rr, exp(pp rr) / rr
-    if constexpr (ncf != 3) {
-      double s, c, mag;
-      if constexpr (poly) {
-        mag = polymath::exp(wv.ss.re * rr) * ir;
-        polymath::sincos(wv.ss.im * rr, s, c);
-      } else {
-        mag = std::exp(wv.ss.re * rr) * ir;
-        s = std::sin(wv.ss.im * rr);
-        c = std::cos(wv.ss.im * rr);
-      }
-      es = {mag * c, mag * s};
-    }
-    if constexpr (ncf != 2) {
-      double s, c, mag;
-      if constexpr (poly) {
-        mag = polymath::exp(wv.pp.re * rr) * ir;
-        polymath::sincos(wv.pp.im * rr, s, c);
-      } else {
-        mag = std::exp(wv.pp.re * rr) * ir;
-        s = std::sin(wv.pp.im * rr);
-        c = std::cos(wv.pp.im * rr);
-      }
-      ep = {mag * c, mag * s};
-    }
+    if constexpr (ncf != 3) es = spread_wave<poly>(wv.ss, rr, ir);
+    if constexpr (ncf != 2) ep = spread_wave<poly>(wv.pp, rr, ir);
     C kai{0, 0}, kair, fair;
     if constexpr (ncf == 0) {
       const C is1 = wv.inv_ss * ir, is2 = is1 * is1, is3 = is2 * is1;

@@ -18,6 +18,13 @@ double root_form(double value, int niter) {
   return root < 1e-10 ? 0.0 : root;
 }
 
+// The closing quarter-cosine of both envelopes: from 1 at `start` it falls to 0 at
+// `end` = start + width, after which the envelope is 0.
+double closing_taper(double v, double t, double start, double end, double width) {
+  if (!(t > start)) return v;
+  return t <= end ? v * std::cos((t - start) * pi / 2 / width) : 0.0;
+}
+
 }  // namespace
 
 BooreWindow boore_window(double fc, double dt, int nt, int niter) {
@@ -36,12 +43,7 @@ BooreWindow boore_window(double fc, double dt, int nt, int niter) {
   for (std::size_t i = 1; i < n; ++i) {
     const double t = static_cast<double>(i) * dt;
     double v = w.a * std::pow(t, w.b) * std::exp(-w.c * t);
-    if (t > w.tdu2) {
-      if (t <= w.tdu3)
-        v = v * std::cos((t - w.tdu2) * pi / 2 / w.tdu);
-      else
-        v = 0.0;
-    }
+    v = closing_taper(v, t, w.tdu2, w.tdu3, w.tdu);
     w.bov[i] = v;
     w.bovn[i] = root_form(v, niter);
   }
@@ -71,12 +73,7 @@ SatoEnvelope sato_envelope(double magnitude, double xxdis, double dt, int nt, in
       // With a zero distance tdtc is 0 and the decay is exp(-inf) = 0 at once.
       v = t <= e.ttc ? 1.0 : std::exp(-ln10 * (t - e.ttc) / e.tdtc);
     }
-    if (t > e.ttd) {
-      if (t <= e.tdu15)
-        v = v * std::cos((t - e.ttd) * pi / 2 / e.tdu05);
-      else
-        v = 0.0;
-    }
+    v = closing_taper(v, t, e.ttd, e.tdu15, e.tdu05);
     e.sato[i] = v;
     e.saton[i] = root_form(v, niter);
   }
