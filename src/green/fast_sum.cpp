@@ -79,12 +79,7 @@ Weights homogeneous_weights(const GreenSetup& setup, const Vec3& g) {
     }
   }
   if (setup.ncf != 3) {
-    const Vec3 n = {-g[0], -g[1], -g[2]};
-    const Vec3 e = {yns, -xns, 0};
-    Tensor3 en;
-    for (int i = 0; i < 3; ++i)
-      for (int j = 0; j < 3; ++j) en[i][j] = e[i] * n[j] + e[j] * n[i];
-    const Weights sh = contraction_weights(en, g);
+    const Weights sh = contraction_weights(transverse_couple(g, xns, yns), g);
     for (int t = 0; t < 3; ++t) {
       const double hs = setup.fsh * (-yns * sh.w[0][t] + xns * sh.w[1][t]) / root2;
       p.w[0][t] += hs;

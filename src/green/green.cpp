@@ -109,13 +109,21 @@ UnitResponses unit_responses(const RadialFunctions& radial, const ComplexMedium&
   return r;
 }
 
-Tensor3 double_couple(double cst, double sst, double cdp, double sdp, double crk, double srk) {
-  const Vec3 n = {-sdp * sst, sdp * cst, -cdp};
-  const Vec3 e = {srk * cdp * sst + crk * cst, crk * sst - srk * cdp * cst, -srk * sdp};
+Tensor3 couple(const Vec3& e, const Vec3& n) {
   Tensor3 en;
   for (int i = 0; i < 3; ++i)
     for (int j = 0; j < 3; ++j) en[i][j] = e[i] * n[j] + e[j] * n[i];
   return en;
+}
+
+Tensor3 transverse_couple(const Vec3& rd, double xns, double yns) {
+  return couple({yns, -xns, 0}, {-rd[0], -rd[1], -rd[2]});
+}
+
+Tensor3 double_couple(double cst, double sst, double cdp, double sdp, double crk, double srk) {
+  const Vec3 n = {-sdp * sst, sdp * cst, -cdp};
+  const Vec3 e = {srk * cdp * sst + crk * cst, crk * sst - srk * cdp * cst, -srk * sdp};
+  return couple(e, n);
 }
 
 Response contract(const Tensor3& en, const UnitResponses& responses) {
@@ -152,14 +160,7 @@ Response homogeneous_s(int ncf, const UnitResponses& responses, const Vec3& rd, 
   if (ncf == 3) return hs;
   double xns, yns;
   horizontal_azimuth(rd, xns, yns);
-  // The double couple of the ray direction n and the horizontal transverse direction e
-  // radiates pure SH of unit coefficient along the ray.
-  const Vec3 n = {-rd[0], -rd[1], -rd[2]};
-  const Vec3 e = {yns, -xns, 0};
-  Tensor3 en;
-  for (int i = 0; i < 3; ++i)
-    for (int j = 0; j < 3; ++j) en[i][j] = e[i] * n[j] + e[j] * n[i];
-  const Response sh = contract(en, responses);
+  const Response sh = contract(transverse_couple(rd, xns, yns), responses);
   const cplx gthsh = -yns * sh.gx + xns * sh.gy;
   hs.gx = (fsh * gthsh) / std::sqrt(2.0);
   hs.gy = hs.gx;

@@ -87,6 +87,13 @@ Response homogeneous_p(int ncf, const UnitResponses& responses, const Vec3& rd, 
 // through the source the azimuth is taken along X.
 Response homogeneous_s(int ncf, const UnitResponses& responses, const Vec3& rd, double fsh);
 
+// The symmetric moment tensor e n + n e of a unit double couple: slip e on a plane of normal n.
+Tensor3 couple(const Vec3& e, const Vec3& n);
+
+// The double couple that radiates pure SH of unit coefficient along the ray: normal along the
+// ray from the source to the point (-rd), slip along the horizontal transverse (yns, -xns, 0).
+Tensor3 transverse_couple(const Vec3& rd, double xns, double yns);
+
 // Horizontal unit vector (xns, yns) from the source toward the observation point, for rd the
 // direction cosines from the point to the source; (1, 0) on the vertical through the source.
 void horizontal_azimuth(const Vec3& rd, double& xns, double& yns);
