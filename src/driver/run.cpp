@@ -57,15 +57,7 @@ void simulate(RunContext& ctx) {
   const Model& m = s.model;
 
   // Source functions of every sub-fault, with their side files.
-  check_source_functions(ctx, m);
-  write_source_start(ctx);
-  const SatoEnvelope sato = shared_sato_envelope(m, s.summary.element_smj, m.point(0));
-  const SourceProgressLines progress_lines(sato);
-  SourceDetails details;
-  const SourceFunctions sources = source_functions(
-      m, sato, m.nboore.iseed,
-      [&](int is, bool computed) { progress_lines.write(ctx, is, computed); }, &details);
-  write_source_files(ctx, m, sources, details, sato);
+  const SourceFunctions sources = source(ctx, m, s.summary.element_smj);
   stage_done(ctx, "input and source functions");
 
   // Whole-fault summary and the source-spectra check file.

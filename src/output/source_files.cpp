@@ -193,4 +193,21 @@ void write_source_files(RunContext& ctx, const Model& m, const SourceFunctions& 
   if (failure) std::rethrow_exception(failure);
 }
 
+SourceFunctions source(RunContext& ctx, const Model& m, double element_smj,
+                       std::int32_t* iseed_after) {
+  check_source_functions(ctx, m);
+  write_source_start(ctx);
+  // Observation point 1 exists even without observation points, at the origin.
+  const Point first = m.obs.xob.empty() ? Point{} : m.point(0);
+  const SatoEnvelope sato = shared_sato_envelope(m, element_smj, first);
+  const SourceProgressLines lines(sato);
+  SourceDetails details;
+  SourceFunctions sources = source_functions(
+      m, sato, m.nboore.iseed, [&](int is, bool computed) { lines.write(ctx, is, computed); },
+      &details);
+  write_source_files(ctx, m, sources, details, sato);
+  if (iseed_after) *iseed_after = details.iseed;
+  return sources;
+}
+
 }  // namespace duvore

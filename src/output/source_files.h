@@ -33,4 +33,12 @@ class SourceProgressLines {
 void write_source_files(RunContext& ctx, const Model& m, const SourceFunctions& a,
                         const SourceDetails& details, const SatoEnvelope& sato);
 
+// The stage as the program runs it: its stops, the opening line, the source functions from the
+// phase stream at m.nboore.iseed with their progress lines, and the side files. element_smj is
+// the Mj of the last sub-fault's element event (the Sato envelope of a fault of one sub-fault
+// takes it, with the distance to observation point 1). iseed_after, when given, receives the
+// state of the phase stream after the stage's draws.
+SourceFunctions source(RunContext& ctx, const Model& m, double element_smj,
+                       std::int32_t* iseed_after = nullptr);
+
 }  // namespace duvore
