@@ -4,9 +4,21 @@
 # libpng (Debian: libplplot-dev, plplot-driver-cairo, libpng-dev, pkg-config), or
 # -DDUVORE_WAVE=OFF leaves the tool out.
 
-duvore_library(wave SOURCES app.cpp corrections.cpp dft.cpp exchange.cpp intensity.cpp jma.cpp
-                            plot.cpp report.cpp response.cpp result_file.cpp rotd.cpp waveform.cpp
-               DEPENDS duvore_fmtio)
+duvore_library(wave SOURCES app.cpp comparison.cpp corrections.cpp dft.cpp exchange.cpp
+                            intensity.cpp jma.cpp plot.cpp report.cpp response.cpp result_file.cpp
+                            rotd.cpp time_step.cpp waveform.cpp
+               DEPENDS duvore_fmtio duvore_core duvore_gmpe)
+
+# The shipped site tables are built into the program from their data files, so that it needs no
+# data folder at run time; editing a data file configures the build again.
+set(wave_site_tables ${PROJECT_SOURCE_DIR}/data/site/generic-rock-760.csv
+                     ${PROJECT_SOURCE_DIR}/data/site/bj97-generic-rock.csv)
+file(READ ${PROJECT_SOURCE_DIR}/data/site/generic-rock-760.csv GENERIC_ROCK_760)
+file(READ ${PROJECT_SOURCE_DIR}/data/site/bj97-generic-rock.csv BJ97_GENERIC_ROCK)
+configure_file(${PROJECT_SOURCE_DIR}/src/wave/site_tables.cpp.in
+               ${PROJECT_BINARY_DIR}/generated/wave/site_tables.cpp @ONLY)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${wave_site_tables})
+target_sources(duvore_wave PRIVATE ${PROJECT_BINARY_DIR}/generated/wave/site_tables.cpp)
 
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(PLPLOT IMPORTED_TARGET plplot)
@@ -28,9 +40,10 @@ if(DUVORE_BENCH)
 endif()
 
 if(DUVORE_TESTS)
-  duvore_tests(wave SOURCES app_test.cpp corrections_test.cpp dft_test.cpp jma_test.cpp
-                           lsan_suppressions.cpp response_test.cpp result_file_test.cpp
-                           rotd_test.cpp waveform_test.cpp
+  duvore_tests(wave SOURCES app_test.cpp comparison_test.cpp corrections_test.cpp dft_test.cpp
+                           jma_test.cpp lsan_suppressions.cpp record_test.cpp response_test.cpp
+                           result_file_test.cpp rotd_test.cpp site_tables_test.cpp
+                           time_step_test.cpp waveform_test.cpp
                DEPENDS duvore_wave duvore_driver)
 endif()
 if(DUVORE_TESTS)

@@ -21,11 +21,12 @@ struct Row {
   double e0, e1, e2, e3, e4, e5, e6, mh;  // magnitude scaling, by style of faulting
   double c1, c2, c3, h;                   // path
   double dc3_china_turkey, dc3_italy_japan;
-  double c, vc, f4, f5;                   // site: linear and nonlinear
-  double r1, r2, dphi_r, dphi_v;          // standard deviations
+  double c, vc, f4, f5;           // site: linear and nonlinear
+  double r1, r2, dphi_r, dphi_v;  // standard deviations
   double phi1, phi2, tau1, tau2;
 };
 
+// clang-format off
 constexpr Row kRows[] = {
     {-1, 5.037, 5.078, 4.849, 5.033, 1.073, -0.1536, 0.2252, 6.2, -1.243, 0.1489, -0.00344, 5.3, 0.004345, -0.00033, -0.84, 1300, -0.1, -0.00844, 105, 272, 0.082, 0.08, 0.644, 0.552, 0.401, 0.346},
     {0, 0.4473, 0.4856, 0.2459, 0.4539, 1.431, 0.05053, -0.1662, 5.5, -1.134, 0.1917, -0.008088, 4.5, 0.0028576, -0.00255, -0.6, 1500, -0.15, -0.00701, 110, 270, 0.1, 0.07, 0.695, 0.495, 0.398, 0.348},
@@ -135,6 +136,7 @@ constexpr Row kRows[] = {
     {9.5, -2.9769, -2.8634, -3.2785, -3.076, 1.9189, -0.14364, 1.0567, 6.2, -1.313, 0.14781, 0, 9.66, 0.00289, 0.00131, -0.6785, 771.55, -0.000059962, -0.00136, 130.26, 220.02, 0.06, 0, 0.509, 0.604, 0.492, 0.239},
     {10, -3.0702, -2.9537, -3.3776, -3.1726, 1.8837, -0.15096, 1.0651, 6.2, -1.3253, 0.15183, 0, 9.66, 0.00303, 0.00149, -0.65575, 775, 0, -0.00136, 130, 210, 0.06, 0, 0.51, 0.604, 0.487, 0.239},
 };
+// clang-format on
 
 constexpr double kMref = 4.5, kRref = 1, kVref = 760, kF1 = 0, kF3 = 0.1, kV1 = 225, kV2 = 300;
 constexpr double kGravity = 9.80665;  // m/s^2, for medians in g
@@ -176,8 +178,7 @@ double path_term(const Row& r, const Earthquake& eq, double rjb, Bssa14::Region 
   if (region == Bssa14::Region::china_turkey) dc3 = r.dc3_china_turkey;
   if (region == Bssa14::Region::italy_japan) dc3 = r.dc3_italy_japan;
   const double big_r = std::sqrt(rjb * rjb + r.h * r.h);
-  return (r.c1 + r.c2 * (eq.mw - kMref)) * std::log(big_r / kRref) +
-         (r.c3 + dc3) * (big_r - kRref);
+  return (r.c1 + r.c2 * (eq.mw - kMref)) * std::log(big_r / kRref) + (r.c3 + dc3) * (big_r - kRref);
 }
 
 // ln of the median in g (PGA, PSA) or cm/s (PGV) of one row.
@@ -187,8 +188,8 @@ double ln_median(const Row& r, const Earthquake& eq, const Site& site, Bssa14::R
   const double rjb = site.distances.rjb;
   const double pga_rock = std::exp(event_term(pga, eq) + path_term(pga, eq, rjb, region));
   const double f_lin = r.c * std::log(std::min(site.vs30, r.vc) / kVref);
-  const double f2 = r.f4 * (std::exp(r.f5 * (std::min(site.vs30, kVref) - 360)) -
-                            std::exp(r.f5 * (kVref - 360)));
+  const double f2 =
+      r.f4 * (std::exp(r.f5 * (std::min(site.vs30, kVref) - 360)) - std::exp(r.f5 * (kVref - 360)));
   const double f_nl = kF1 + f2 * std::log((pga_rock + kF3) / kF3);
   return event_term(r, eq) + path_term(r, eq, rjb, region) + f_lin + f_nl;
 }

@@ -30,8 +30,7 @@ class Bssa14 final : public GroundMotionModel {
   Component component() const override { return Component::rotd50; }
   // PGA, PGV and PSA for periods 0.01 ... 10 s.
   bool supports(const Measure& measure) const override;
-  Prediction predict(const Earthquake& eq, const Site& site,
-                     const Measure& measure) const override;
+  Prediction predict(const Earthquake& eq, const Site& site, const Measure& measure) const override;
 
   // The periods of the coefficient table (s), increasing.
   static std::span<const double> periods();

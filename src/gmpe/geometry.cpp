@@ -17,9 +17,9 @@ Distances distances(const FaultPlane& f, const Point& p) {
   // Strike s = (cs, ss, 0); up-dip u = (cd ss, -cd cs, -sd): up-dip moves to the left of the
   // strike and up, as the program places the rows of sub-faults.
   const double dx = p.x - f.x, dy = p.y - f.y, dz = p.z - f.z;
-  const double along = dx * cs + dy * ss;        // P - O along the strike
-  const double across = dx * ss - dy * cs;       // horizontal, toward the up-dip side
-  const double updip = across * cd - dz * sd;    // P - O along u
+  const double along = dx * cs + dy * ss;      // P - O along the strike
+  const double across = dx * ss - dy * cs;     // horizontal, toward the up-dip side
+  const double updip = across * cd - dz * sd;  // P - O along u
   const double a = std::clamp(along, 0.0, f.length);
   const double b = std::clamp(updip, 0.0, f.width);
   // P minus the nearest point O + a s + b u.
@@ -42,8 +42,6 @@ Distances distances(const FaultPlane& f, const Point& p) {
 
 double top_depth(const FaultPlane& f) { return (f.z - f.width * std::sin(f.dip)) / kKm; }
 
-double centre_depth(const FaultPlane& f) {
-  return (f.z - 0.5 * f.width * std::sin(f.dip)) / kKm;
-}
+double centre_depth(const FaultPlane& f) { return (f.z - 0.5 * f.width * std::sin(f.dip)) / kKm; }
 
 }  // namespace duvore::gmpe

@@ -31,12 +31,12 @@ const char* mechanism_name(Mechanism m);
 
 // The earthquake as the models see it.
 struct Earthquake {
-  double mw = 0;                             // moment magnitude of the whole fault
+  double mw = 0;  // moment magnitude of the whole fault
   Mechanism mechanism = Mechanism::unspecified;
-  double dip = 90;                           // degrees
-  double ztor = 0;                           // depth to the top of the rupture (km)
-  double width = 0;                          // down-dip width (km)
-  double depth = 0;                          // depth of the centre of the rupture (km)
+  double dip = 90;   // degrees
+  double ztor = 0;   // depth to the top of the rupture (km)
+  double width = 0;  // down-dip width (km)
+  double depth = 0;  // depth of the centre of the rupture (km)
 };
 
 struct Site {

@@ -31,8 +31,7 @@ class SiMidorikawa1999 final : public GroundMotionModel {
   Component component() const override { return Component::larger_horizontal; }
   // PGA and PGV.
   bool supports(const Measure& measure) const override;
-  Prediction predict(const Earthquake& eq, const Site& site,
-                     const Measure& measure) const override;
+  Prediction predict(const Earthquake& eq, const Site& site, const Measure& measure) const override;
 };
 
 }  // namespace duvore::gmpe

@@ -1,20 +1,27 @@
 #include "wave/app.h"
 
+#include <algorithm>
 #include <charconv>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 
+#include "core/simulation.h"
 #include "fmtio/io_error.h"
 #include "fmtio/output_file.h"
+#include "fmtio/stop.h"
+#include "gmpe/model.h"
+#include "wave/comparison.h"
 #include "wave/corrections.h"
 #include "wave/exchange.h"
 #include "wave/intensity.h"
 #include "wave/plot.h"
 #include "wave/report.h"
 #include "wave/response.h"
+#include "wave/time_step.h"
 
 namespace duvore::wave {
 namespace fs = std::filesystem;
@@ -33,24 +40,37 @@ const char* const kUsage =
     "  -o DIR              output folder (default: the folder \"wave\" beside the result file)\n"
     "  --free-surface      multiply all components by 2, for a point at the surface of a\n"
     "                      half-space (off by default: the file holds full-space motion)\n"
-    "  --site FILE         amplify the spectra by a site table: lines of frequency (Hz) and\n"
-    "                      factor, separated by a comma or blanks, '#' lines skipped; factors are\n"
-    "                      interpolated log-log and held constant beyond the table\n"
+    "  --site FILE|NAME    amplify the spectra by a site table: a file of lines of frequency (Hz)\n"
+    "                      and factor, separated by a comma or blanks, '#' lines skipped, or a\n"
+    "                      shipped generic table: generic-rock-760 (Boore, 2016; Vs30 760 m/s)\n"
+    "                      or bj97-generic-rock (Boore and Joyner, 1997; Vs30 620 m/s). Factors\n"
+    "                      are interpolated log-log and held constant beyond the table\n"
+    "  --kappa K           multiply the spectra by exp(-pi K f), K in s (warns when the input's\n"
+    "                      fmax filters also cut the record's band: the loss counts twice)\n"
     "  --highpass F        Butterworth high-pass, order 4, zero phase, corner F Hz (default none)\n"
     "  --lowpass F         Butterworth low-pass, order 4, zero phase, corner F Hz (default none)\n"
     "  --units m|gal|g     units of the outputs: m (m/s2, m/s, m; default), gal (cm/s2, cm/s,\n"
     "                      cm) or g (g, cm/s, cm). PEER AT2 files are always in g.\n"
     "  --damping Z         damping ratio of the response spectra, 0 <= Z < 1 (default 0.05)\n"
+    "  --gmpe              compare with ground-motion models (Boore et al., 2014; Si and\n"
+    "                      Midorikawa, 1999): gmpe-residuals.csv, gmpe-bias.png,\n"
+    "                      gmpe-distance.png. The fault and the points come from the input file\n"
+    "  --vs30 V            Vs30 (m/s) for the models (default: the shipped site table's, or 760)\n"
+    "  --input FILE        the run's input file (default: varnak2x-in.csv beside the result file)\n"
     "  -h, --help          this text\n"
     "\n"
     "Outputs, per observation point NNN: point-NNN.csv (time, acceleration, velocity,\n"
     "displacement of x, y, z), point-NNN-x.sac, -y.sac, -z.sac (acceleration), point-NNN-x.AT2,\n"
     "-y.AT2, point-NNN.png; for all points: intensity.csv (PGA, PGV, PGD, RotD50, RotD100, JMA\n"
     "intensity), response-spectra.csv and response-spectra.png (5 %-damped PSA at 61 periods\n"
-    "from 0.01 to 10 s). Every output records the sign and the corrections in its header.\n"
+    "from 0.01 to 10 s). Velocity and displacement start at rest (the record is tapered and\n"
+    "padded before it is filtered and integrated). The time step is the run's, from the listing\n"
+    "fort.10, else rounded from the result file. Every output records the sign, the time step\n"
+    "and the corrections in its header.\n"
     "\n"
-    "Exit status: 0 done, 1 bad command line, 2 result file, listing or site table unreadable\n"
-    "or malformed, 3 an output that cannot be written.\n";
+    "Exit status: 0 done, 1 bad command line or an input file the simulation stops on, 2 result\n"
+    "file, listing, site table or input file unreadable or malformed, 3 an output that cannot be\n"
+    "written.\n";
 
 namespace {
 
@@ -90,6 +110,8 @@ std::string describe_corrections(const Corrections& c) {
   s += c.free_surface ? "factor 2" : "none";
   s += "; site amplification: ";
   s += c.site ? c.site_name + " (" + std::to_string(c.site->rows()) + " rows, log-log)" : "none";
+  s += "; kappa: ";
+  s += c.kappa ? format("%g s", *c.kappa) : "none";
   s += "; band-pass (Butterworth order 4, zero phase): high-pass ";
   s += c.highpass ? format("%g Hz", *c.highpass) : "none";
   s += ", low-pass ";
@@ -126,6 +148,19 @@ Options parse_options(const std::vector<std::string>& args) {
     } else if (a == "--site") {
       o.site_file = value();
       if (o.site_file.empty()) throw UsageError("--site: empty file name");
+    } else if (a == "--kappa") {
+      const double k = parse_number(a, value());
+      if (!(k >= 0 && k < 1)) throw UsageError("--kappa: expected 0 <= K < 1 s, found " + args[i]);
+      o.kappa = k;
+    } else if (a == "--gmpe") {
+      o.gmpe = true;
+    } else if (a == "--vs30") {
+      const double v = parse_number(a, value());
+      if (!(v > 0)) throw UsageError("--vs30: expected a velocity > 0 m/s, found " + args[i]);
+      o.vs30 = v;
+    } else if (a == "--input") {
+      o.input_file = value();
+      if (o.input_file.empty()) throw UsageError("--input: empty file name");
     } else if (a == "--highpass" || a == "--lowpass") {
       const double f = parse_number(a, value());
       if (!(f > 0)) throw UsageError(a + ": the corner frequency must be positive");
@@ -155,6 +190,7 @@ Options parse_options(const std::vector<std::string>& args) {
   }
   if (o.highpass && o.lowpass && !(*o.highpass < *o.lowpass))
     throw UsageError("--highpass must be below --lowpass");
+  if (o.vs30 && !o.gmpe) throw UsageError("--vs30 is for --gmpe");
   return o;
 }
 
@@ -163,8 +199,171 @@ std::string output_folder(const Options& options) {
   return (fs::path(options.result_file).parent_path() / "wave").string();
 }
 
-void run_wave(const Options& options, std::ostream& out) {
+std::string input_path(const Options& options) {
+  if (!options.input_file.empty()) return options.input_file;
+  return (fs::path(options.result_file).parent_path() / "varnak2x-in.csv").string();
+}
+
+namespace {
+
+// The whole file, or nullopt when it cannot be opened.
+std::optional<std::string> read_whole(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// The scenario, read as the program reads it; its errors and stops become the tool's.
+Scenario read_input(const std::string& path, std::ostream& warnings) {
+  try {
+    return read_scenario(path, warnings);
+  } catch (const fmtio::IoError& e) {
+    throw WaveError(e.what());
+  } catch (const fmtio::RunStop& e) {
+    std::string message = e.what();
+    while (!message.empty() && (message.back() == '\n' || message.back() == ' '))
+      message.pop_back();
+    throw InputStop(path + ": the simulation stops on this input file:" +
+                    (message.empty() ? std::string() : "\n" + message));
+  }
+}
+
+// Footwall points on the perpendicular to the strike through the middle of the top edge's
+// trace, at the surface, from 0.1 to 300 km: the sites of the distance plot's model curves.
+std::vector<gmpe::Point> distance_profile(const gmpe::FaultPlane& f) {
+  const double cs = std::cos(f.strike), ss = std::sin(f.strike);
+  const double span = f.width * std::cos(f.dip);
+  // The middle of the top edge's trace, and the horizontal up-dip direction (the footwall).
+  const double x0 = f.x + 0.5 * f.length * cs + span * ss,
+               y0 = f.y + 0.5 * f.length * ss - span * cs;
+  std::vector<gmpe::Point> points;
+  for (int i = 0; i <= 70; ++i) {
+    const double r = 100 * std::pow(10.0, i / 20.0);  // m
+    points.push_back({x0 + r * ss, y0 - r * cs, 0});
+  }
+  return points;
+}
+
+// The comparison with the ground-motion models: table, bias plot, distance plot, console lines.
+void compare_with_models(const Options& options, const GmpeScenario& gs, double vs30,
+                         const std::string& vs30_source, const std::vector<PointMeasures>& measures,
+                         const std::vector<std::string>& header, const std::string& notes,
+                         const UnitScale& scale, const fs::path& dir, std::ostream& out) {
+  const Models models = gmpe::comparison_models();
+  const std::vector<ComparisonRow> rows = compare(gs, vs30, measures, models);
+  const gmpe::Earthquake& eq = gs.earthquake;
+  std::vector<std::string> h = header;
+  char line[400];
+  std::snprintf(line, sizeof line,
+                "ground-motion models for %s: Mw %.3f (whole fault, as the program computes it), "
+                "mean rake %.1f deg (%s), dip %.1f deg, Ztor %.3f km, width %.3f km, depth of the "
+                "fault centre %.3f km; Vs30 %g m/s (%s)",
+                input_path(options).c_str(), eq.mw, gs.rake, gmpe::mechanism_name(eq.mechanism),
+                eq.dip, eq.ztor, eq.width, eq.depth, vs30, vs30_source.c_str());
+  h.emplace_back(line);
+  for (const auto& m : models)
+    h.push_back(m->name() + ": " + m->reference() + "; component " +
+                gmpe::component_name(m->component()));
+  h.emplace_back(
+      "distances from the whole fault plane of the input; residual = ln(simulated / "
+      "median), sigma the model's total standard deviation of ln");
+  std::string text;
+  append_comparison_csv(text, h, rows, models, scale);
+  write_output(dir / "gmpe-residuals.csv", text);
+
+  std::vector<BiasCurve> curves;
+  const std::vector<gmpe::Measure> all =
+      compared_measures(measures.empty() ? std::vector<double>{} : measures.front().periods);
+  for (std::size_t j = 0; j < models.size(); ++j) {
+    BiasCurve c;
+    c.model = models[j]->name();
+    for (const gmpe::Measure& m : all) {
+      if (!models[j]->supports(m)) continue;
+      const Bias b = mean_bias(rows, j, m);
+      if (b.count == 0) continue;
+      if (m.quantity == gmpe::Quantity::pga) {
+        c.has_pga = true, c.pga_mean = b.mean, c.pga_sigma = b.sigma;
+      } else if (m.quantity == gmpe::Quantity::pgv) {
+        c.has_pgv = true, c.pgv_mean = b.mean, c.pgv_sigma = b.sigma;
+      } else {
+        c.periods.push_back(m.period);
+        c.mean.push_back(b.mean);
+        c.sigma.push_back(b.sigma);
+      }
+    }
+    curves.push_back(c);
+  }
+  char title[200];
+  std::snprintf(title, sizeof title,
+                "simulated against ground-motion models: Mw %.2f %s, Vs30 %g m/s, %zu point(s)",
+                eq.mw, gmpe::mechanism_name(eq.mechanism), vs30, measures.size());
+  plot_gmpe_bias((dir / "gmpe-bias.png").string(), curves, title, notes);
+
+  // PGA and PSA(1 s) against rupture distance.
+  std::vector<DistancePanel> panels(2);
+  const gmpe::Measure panel_measure[2] = {{gmpe::Quantity::pga, 0}, {gmpe::Quantity::psa, 1.0}};
+  panels[0].title = "PGA";
+  panels[1].title = "PSA(1 s)";
+  std::vector<gmpe::Distances> profile;
+  for (const gmpe::Point& p : distance_profile(gs.plane))
+    profile.push_back(gmpe::distances(gs.plane, p));
+  std::sort(profile.begin(), profile.end(),
+            [](const gmpe::Distances& a, const gmpe::Distances& b) { return a.rrup < b.rrup; });
+  for (int p = 0; p < 2; ++p) {
+    DistancePanel& d = panels[p];
+    d.unit = scale.acc_name;
+    const gmpe::Measure& m = panel_measure[p];
+    for (std::size_t i = 0; i < measures.size() && i < gs.points.size(); ++i) {
+      d.rrup.push_back(gmpe::distances(gs.plane, gs.points[i]).rrup);
+      d.rotd50.push_back(simulated_value(measures[i], m, gmpe::Component::rotd50) * scale.acc);
+      if (p == 0)
+        d.larger.push_back(simulated_value(measures[i], m, gmpe::Component::larger_horizontal) *
+                           scale.acc);
+    }
+    for (const auto& model : models) {
+      if (!model->supports(m)) continue;
+      DistanceCurve c;
+      c.model = model->name();
+      for (const gmpe::Distances& dist : profile) {
+        gmpe::Site site;
+        site.distances = dist;
+        site.vs30 = vs30;
+        const gmpe::Prediction pr = model->predict(eq, site, m);
+        c.rrup.push_back(dist.rrup);
+        c.median.push_back(pr.median * scale.acc);
+        c.sigma.push_back(pr.sigma);
+      }
+      d.curves.push_back(c);
+    }
+  }
+  plot_gmpe_distance((dir / "gmpe-distance.png").string(), panels, title, notes);
+
+  // One console line per model: the mean residuals of PGA, PGV and PSA(1 s).
+  for (std::size_t j = 0; j < models.size(); ++j) {
+    std::string text_line = "  " + models[j]->name() + " mean ln(simulated/median):";
+    for (const gmpe::Measure& m :
+         {gmpe::Measure{gmpe::Quantity::pga, 0}, gmpe::Measure{gmpe::Quantity::pgv, 0},
+          gmpe::Measure{gmpe::Quantity::psa, 1.0}}) {
+      if (!models[j]->supports(m)) continue;
+      const Bias b = mean_bias(rows, j, m);
+      text_line += std::string(" ") +
+                   (m.quantity == gmpe::Quantity::psa ? "PSA(1 s)" : quantity_name(m.quantity)) +
+                   " " + format("%+.2f", b.mean) + " (sigma " + format("%.2f", b.sigma) + ")";
+    }
+    out << text_line << "\n";
+  }
+}
+
+}  // namespace
+
+void run_wave(const Options& options, std::ostream& out) { run_wave(options, out, out); }
+
+void run_wave(const Options& options, std::ostream& out, std::ostream& warnings) {
   const ResultSpectra r = read_result_file(options.result_file);
+  const fs::path listing = fs::path(options.result_file).parent_path() / "fort.10";
+  const std::optional<std::string> listing_text = read_whole(listing);
 
   SignConvention sign;
   std::string sign_source;
@@ -172,12 +371,11 @@ void run_wave(const Options& options, std::ostream& out) {
     sign = *options.sign;
     sign_source = "--sign";
   } else {
-    const fs::path listing = fs::path(options.result_file).parent_path() / "fort.10";
-    std::ifstream in(listing, std::ios::binary);
-    if (!in)
+    if (!listing_text)
       throw WaveError("cannot tell how the imaginary parts of " + options.result_file +
                       " are signed: no run listing " + listing.string() +
                       " beside it; give --sign changed|unchanged");
+    std::istringstream in(*listing_text);
     const auto found = read_listing_sign(in, listing.string());
     if (!found)
       throw WaveError(listing.string() +
@@ -186,15 +384,52 @@ void run_wave(const Options& options, std::ostream& out) {
     sign = *found;
     sign_source = "from " + listing.string();
   }
+  std::optional<ListingGrid> listing_grid;
+  if (listing_text) {
+    std::istringstream in(*listing_text);
+    listing_grid = read_listing_grid(in, listing.string());
+  }
+  const TimeStep step = exact_time_step(r, listing_grid);
 
   Corrections corrections;
   corrections.free_surface = options.free_surface;
+  std::optional<double> site_vs30;
   if (!options.site_file.empty()) {
-    corrections.site = read_site_table(options.site_file);
+    corrections.site = site_table(options.site_file, site_vs30);
     corrections.site_name = options.site_file;
   }
+  corrections.kappa = options.kappa;
   corrections.highpass = options.highpass;
   corrections.lowpass = options.lowpass;
+
+  // The scenario: needed for --gmpe, and looked at for --kappa.
+  std::optional<GmpeScenario> scenario;
+  const std::string input = input_path(options);
+  if (options.gmpe) {
+    scenario = gmpe_scenario(read_input(input, warnings));
+    if (static_cast<int>(scenario->points.size()) != r.nob)
+      throw WaveError(input + ": " + std::to_string(scenario->points.size()) +
+                      " observation point(s), the result file " + std::to_string(r.nob) +
+                      ": not the input file of this run (give --input)");
+  } else if (options.kappa && fs::exists(input)) {
+    std::ostringstream ignored;
+    scenario = gmpe_scenario(read_input(input, ignored));
+  }
+  const double nyquist = 1 / (2 * step.dt);
+  if (options.kappa) {
+    if (!scenario)
+      warnings << "duvore-wave: warning: --kappa: no input file " << input
+               << " to tell whether its fmax filters cut the same frequencies (give --input)\n";
+    else if (scenario->lowest_fmax < nyquist)
+      warnings << "duvore-wave: warning: --kappa " << format("%g", *options.kappa)
+               << " s and the fmax filters of the input (lowest fmax "
+               << format("%g", scenario->lowest_fmax) << " Hz, below the Nyquist frequency "
+               << format("%g", nyquist)
+               << " Hz) both take out high frequencies: the loss is counted twice\n";
+  }
+  if (options.gmpe && !options.free_surface)
+    warnings << "duvore-wave: warning: --gmpe without --free-surface compares the full-space "
+                "motion with models of surface motion, about twice as large\n";
 
   const std::string dir_name = output_folder(options);
   const fs::path dir(dir_name);
@@ -203,7 +438,7 @@ void run_wave(const Options& options, std::ostream& out) {
   if (ec || !fs::is_directory(dir))
     throw WriteError(dir_name + ": cannot create the output folder");
 
-  const Synthesis synthesis(r.nom, r.dom);
+  const RecordSynthesis synthesis(r.nom, step.dt, corrections);
   const TimeGrid grid = synthesis.grid();
   const UnitScale scale = unit_scale(options.units);
   const std::vector<double> periods = standard_periods();
@@ -213,26 +448,33 @@ void run_wave(const Options& options, std::ostream& out) {
       "duvore-wave: " + options.result_file + ": " + std::to_string(r.nob) +
           " point(s), frequency indices " + std::to_string(r.iom1) + " to " +
           std::to_string(r.nom) + ", dom = " + format("%.6f", r.dom) + " rad/s; " +
-          std::to_string(grid.n) + " samples, dt = " + format("%.8f", grid.dt) + " s",
+          std::to_string(grid.n) + " samples, dt = " + format("%.10g", grid.dt) + " s",
+      "time step: " + step.description,
       "signs of imaginary parts: " + sign_text + " (" + sign_source + ")",
       "corrections: " + corrections_text,
+      "records: tapered (half-cosine, first 1 % and last 5 %), padded with zeros to " +
+          std::to_string(synthesis.padded_length()) +
+          " samples, corrected and integrated from rest, cut back to " + std::to_string(grid.n),
       std::string("units: ") + scale.acc_name + ", " + scale.vel_name + ", " + scale.disp_name +
           "; PSA at " + format("%g", 100 * options.damping) + " % damping",
   };
   const std::string notes =
-      "signs " + sign_text + " | free surface " + (corrections.free_surface ? "x2" : "no") +
-      " | site " + (corrections.site ? corrections.site_name : std::string("none")) +
-      " | high-pass " + (corrections.highpass ? format("%g Hz", *corrections.highpass) : "none") +
-      " | low-pass " + (corrections.lowpass ? format("%g Hz", *corrections.lowpass) : "none");
+      "signs " + sign_text + " | dt " + format("%g", grid.dt) +
+      (step.from_listing ? " s (listing)" : " s (rounded)") + " | free surface " +
+      (corrections.free_surface ? "x2" : "no") + " | site " +
+      (corrections.site ? corrections.site_name : std::string("none")) + " | kappa " +
+      (corrections.kappa ? format("%g s", *corrections.kappa) : "none") + " | high-pass " +
+      (corrections.highpass ? format("%g Hz", *corrections.highpass) : "none") + " | low-pass " +
+      (corrections.lowpass ? format("%g Hz", *corrections.lowpass) : "none");
 
-  out << header[0] << "\n  " << header[1] << "\n  " << header[2] << "\n";
+  out << header[0] << "\n  " << header[1] << "\n  " << header[2] << "\n  " << header[3] << "\n";
   std::vector<PointMeasures> measures;
   measures.reserve(r.nob);
   const auto start = std::chrono::steady_clock::now();
   for (int iob = 0; iob < r.nob; ++iob) {
     const int point = iob + 1;
     const std::string stem = "point-" + three_digits(point);
-    const Motion m = synthesise(point_spectra(r, iob, sign, corrections), r.dom, synthesis);
+    const Motion m = synthesis.motion(point_spectra(r, iob, sign, {}));
     measures.push_back(measure_point(m, periods, options.damping));
     const PointMeasures& pm = measures.back();
 
@@ -256,6 +498,7 @@ void run_wave(const Options& options, std::ostream& out) {
       info.site = corrections.site.has_value();
       info.highpass = corrections.highpass;
       info.lowpass = corrections.lowpass;
+      info.kappa = corrections.kappa;
       std::vector<double> a(m.acc[c]);
       for (double& v : a) v *= scale.acc;
       const std::string lower[3] = {"x", "y", "z"};
@@ -291,9 +534,19 @@ void run_wave(const Options& options, std::ostream& out) {
   write_output(dir / "response-spectra.csv", text);
   plot_response((dir / "response-spectra.png").string(), measures, scale,
                 "response spectra (" + options.result_file + ")", notes);
-  out << "  written to " << dir_name
-      << ": point-NNN.csv, .sac, .AT2, .png, intensity.csv, response-spectra.csv, "
-         "response-spectra.png\n";
+  std::string written =
+      "point-NNN.csv, .sac, .AT2, .png, intensity.csv, response-spectra.csv, "
+      "response-spectra.png";
+  if (scenario && options.gmpe) {
+    const double vs30 = options.vs30 ? *options.vs30 : site_vs30 ? *site_vs30 : 760;
+    const std::string vs30_source = options.vs30 ? "--vs30"
+                                    : site_vs30  ? "of the site table " + options.site_file
+                                                 : "the reference rock of the models, default";
+    compare_with_models(options, *scenario, vs30, vs30_source, measures, header, notes, scale, dir,
+                        out);
+    written += ", gmpe-residuals.csv, gmpe-bias.png, gmpe-distance.png";
+  }
+  out << "  written to " << dir_name << ": " << written << "\n";
 }
 
 WaveExit report_failure(std::ostream& err) {
@@ -302,6 +555,9 @@ WaveExit report_failure(std::ostream& err) {
   } catch (const UsageError& e) {
     err << "duvore-wave: " << e.what() << "\n(duvore-wave --help lists the options)\n";
     return WaveExit::bad_usage;
+  } catch (const InputStop& e) {
+    err << "duvore-wave: " << e.what() << "\n";
+    return WaveExit::input_stopped;
   } catch (const WriteError& e) {
     err << "duvore-wave: " << e.what() << "\n";
     return WaveExit::write_failed;

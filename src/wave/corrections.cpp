@@ -5,8 +5,11 @@
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <numbers>
+#include <sstream>
 #include <stdexcept>
 
+#include "wave/site_tables.h"
 #include "wave/wave_error.h"
 
 namespace duvore::wave {
@@ -93,9 +96,21 @@ SiteTable read_site_table(const std::string& path) {
   return read_site_table(in, path);
 }
 
+SiteTable site_table(const std::string& name_or_path, std::optional<double>& vs30) {
+  if (const BuiltinSiteTable* t = find_builtin_site_table(name_or_path)) {
+    std::istringstream in(t->text);
+    vs30 = t->vs30;
+    return read_site_table(in, t->file);
+  }
+  return read_site_table(name_or_path);
+}
+
+double kappa_gain(double f, double kappa) { return std::exp(-std::numbers::pi * kappa * f); }
+
 double correction_gain(const Corrections& c, double f) {
   double g = c.free_surface ? kFreeSurfaceFactor : 1.0;
   if (c.site) g *= c.site->factor(f);
+  if (c.kappa) g *= kappa_gain(f, *c.kappa);
   if (c.highpass) g *= butterworth_highpass_gain(f, *c.highpass);
   if (c.lowpass) g *= butterworth_lowpass_gain(f, *c.lowpass);
   return g;

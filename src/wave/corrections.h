@@ -1,6 +1,6 @@
 // Corrections applied to the full-space spectra before they are looked at: the free-surface
-// factor, a site amplification table and a Butterworth band-pass. Each is a real, zero-phase
-// gain per frequency, the same for the three components.
+// factor, a site amplification table, the kappa decay and a Butterworth band-pass. Each is a
+// real, zero-phase gain per frequency, the same for the three components.
 #pragma once
 
 #include <istream>
@@ -47,10 +47,19 @@ class SiteTable {
 SiteTable read_site_table(std::istream& in, const std::string& name);
 SiteTable read_site_table(const std::string& path);
 
+// The site table that --site names: one of the shipped generic tables (site_tables.h) by its
+// name, otherwise a file. `vs30` is set to the generic profile's Vs30 for a shipped table.
+SiteTable site_table(const std::string& name_or_path, std::optional<double>& vs30);
+
+// Gain of the high-frequency decay exp(-pi kappa f) (Anderson and Hough, 1984), kappa in s,
+// f in Hz (>= 0).
+double kappa_gain(double f, double kappa);
+
 struct Corrections {
   bool free_surface = false;
   std::optional<SiteTable> site;
-  std::string site_name;           // the file it came from, for the output headers
+  std::string site_name;           // the file or shipped table it came from, for the headers
+  std::optional<double> kappa;     // s
   std::optional<double> highpass;  // corner, Hz
   std::optional<double> lowpass;   // corner, Hz
 };

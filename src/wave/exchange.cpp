@@ -24,6 +24,7 @@ enum SacFloat {
   kUser0 = 40,
   kUser1 = 41,
   kUser2 = 42,
+  kUser3 = 43,
   kDepmen = 56,
   kCmpaz = 57,
   kCmpinc = 58
@@ -90,6 +91,7 @@ std::string sac_file(std::span<const double> samples, double dt, const SacInfo& 
   if (info.highpass) f[kUser0] = static_cast<float>(*info.highpass);
   if (info.lowpass) f[kUser1] = static_cast<float>(*info.lowpass);
   f[kUser2] = info.free_surface ? 2.0f : 1.0f;
+  if (info.kappa) f[kUser3] = static_cast<float>(*info.kappa);
   n[kNvhdr - 70] = 6;
   n[kNpts - 70] = static_cast<std::int32_t>(npts);
   n[kIftype - 70] = kItime;

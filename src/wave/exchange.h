@@ -19,6 +19,7 @@ struct SacInfo {
   bool site = false;               // kuser2 "SITEAMP"
   std::optional<double> highpass;  // user0, Hz
   std::optional<double> lowpass;   // user1, Hz
+  std::optional<double> kappa;     // user3, s
 };
 
 // A SAC binary file, header version 6, little-endian: 632 bytes of header (70 floats, 40

@@ -18,7 +18,7 @@ int main(int argc, char** argv) {
       std::cout << kUsage;
       return static_cast<int>(WaveExit::success);
     }
-    run_wave(options, std::cout);
+    run_wave(options, std::cout, std::cerr);
     return static_cast<int>(WaveExit::success);
   } catch (const WaveError&) {
     return static_cast<int>(report_failure(std::cerr));

@@ -106,7 +106,187 @@ double half_range(const std::vector<double>& y, double scale) {
   return m > 0 ? 1.08 * m : 1.0;
 }
 
+// Colour (cmap0 index) of the i-th model: blue, red, green, then again.
+PLINT model_colour(std::size_t i) { return static_cast<PLINT>(2 + i % 3); }
+
+void horizontal_line(double x0, double x1, double y) {
+  const PLFLT x[2] = {x0, x1}, yy[2] = {y, y};
+  plline(2, x, yy);
+}
+
+// Lowest and highest log10 of the positive values, widened to whole decades.
+std::pair<double, double> decades(const std::vector<double>& v) {
+  double lo = HUGE_VAL, hi = -HUGE_VAL;
+  for (double x : v)
+    if (x > 0 && std::isfinite(x))
+      lo = std::min(lo, std::log10(x)), hi = std::max(hi, std::log10(x));
+  if (lo > hi) return {0, 1};
+  lo = std::floor(lo);
+  hi = std::ceil(hi);
+  if (hi <= lo) hi = lo + 1;
+  return {lo, hi};
+}
+
+std::vector<double> log10_of(const std::vector<double>& v) {
+  std::vector<double> r;
+  r.reserve(v.size());
+  for (double x : v) r.push_back(std::log10(x));
+  return r;
+}
+
 }  // namespace
+
+void plot_gmpe_bias(const std::string& path, const std::vector<BiasCurve>& curves,
+                    const std::string& title, const std::string& notes) {
+  const std::string temp = temporary_for(path);
+  Page page(kGmpeBiasPlotWidth, kGmpeBiasPlotHeight);
+  page_heading(title, notes);
+  double ymax = 1.0;
+  for (const BiasCurve& c : curves) {
+    for (std::size_t k = 0; k < c.mean.size(); ++k)
+      if (std::isfinite(c.mean[k])) ymax = std::max({ymax, std::abs(c.mean[k]), c.sigma[k]});
+    if (c.has_pga) ymax = std::max({ymax, std::abs(c.pga_mean), c.pga_sigma});
+    if (c.has_pgv) ymax = std::max({ymax, std::abs(c.pgv_mean), c.pgv_sigma});
+  }
+  ymax = std::min(std::ceil(ymax * 1.1 * 2) / 2, 4.0);
+  const double band_lo = std::log(0.69), band_hi = std::log(1.44);
+
+  // Left: PSA over period.
+  const double xlo = -2, xhi = 1;
+  plvpor(0.08, 0.70, 0.10, 0.86);
+  plcol0(1);
+  plwind(xlo, xhi, -ymax, ymax);
+  plbox("bcnstl", 0, 0, "bcnstv", 0, 0);
+  pllab("period (s)", "ln(simulated / model median)", "PSA (5 % damping): mean over the points");
+  plcol0(5);
+  horizontal_line(xlo, xhi, 0);
+  pllsty(2);
+  horizontal_line(xlo, xhi, band_lo);
+  horizontal_line(xlo, xhi, band_hi);
+  plptex(xlo + 0.02 * (xhi - xlo), band_hi + 0.03 * ymax, 1, 0, 0, "ratio 1.44");
+  plptex(xlo + 0.02 * (xhi - xlo), band_lo - 0.07 * ymax, 1, 0, 0, "ratio 0.69");
+  pllsty(1);
+  for (std::size_t i = 0; i < curves.size(); ++i) {
+    const BiasCurve& c = curves[i];
+    plcol0(model_colour(i));
+    const std::vector<double> x = log10_of(c.periods);
+    std::vector<double> up(c.sigma), down;
+    for (double v : c.sigma) down.push_back(-v);
+    if (!x.empty()) {
+      plwidth(2);
+      plline(static_cast<PLINT>(x.size()), x.data(), c.mean.data());
+      plwidth(1);
+      pllsty(3);
+      plline(static_cast<PLINT>(x.size()), x.data(), up.data());
+      plline(static_cast<PLINT>(x.size()), x.data(), down.data());
+      pllsty(1);
+    }
+    const std::string label = c.periods.empty() ? c.model + ": PGA and PGV only (right)"
+                                                : c.model + " (dotted: +-sigma of the model)";
+    plptex(xlo + 0.03 * (xhi - xlo), ymax * (0.88 - 0.09 * i), 1, 0, 0, label.c_str());
+  }
+
+  // Right: PGA and PGV.
+  plvpor(0.76, 0.96, 0.10, 0.86);
+  plcol0(1);
+  plwind(0.4, 2.6, -ymax, ymax);
+  plbox("bc", 0, 0, "bcnstv", 0, 0);
+  pllab("", "", "PGA and PGV");
+  plmtex("b", 1.5, 0.273, 0.5, "PGA");
+  plmtex("b", 1.5, 0.727, 0.5, "PGV");
+  plcol0(5);
+  horizontal_line(0.4, 2.6, 0);
+  pllsty(2);
+  horizontal_line(0.4, 2.6, band_lo);
+  horizontal_line(0.4, 2.6, band_hi);
+  pllsty(1);
+  for (std::size_t i = 0; i < curves.size(); ++i) {
+    const BiasCurve& c = curves[i];
+    plcol0(model_colour(i));
+    const double dx =
+        (static_cast<double>(i) - 0.5 * (static_cast<double>(curves.size()) - 1)) * 0.2;
+    for (int q = 0; q < 2; ++q) {
+      if (!(q == 0 ? c.has_pga : c.has_pgv)) continue;
+      PLFLT x = 1 + q + dx, y = q == 0 ? c.pga_mean : c.pgv_mean;
+      const double sigma = q == 0 ? c.pga_sigma : c.pgv_sigma;
+      plssym(0, 1.6);
+      plpoin(1, &x, &y, 17);
+      pllsty(3);
+      horizontal_line(x - 0.08, x + 0.08, sigma);
+      horizontal_line(x - 0.08, x + 0.08, -sigma);
+      pllsty(1);
+    }
+  }
+  page.finish(temp);
+  commit(temp, path);
+}
+
+void plot_gmpe_distance(const std::string& path, const std::vector<DistancePanel>& panels,
+                        const std::string& title, const std::string& notes) {
+  const std::string temp = temporary_for(path);
+  Page page(kGmpeDistancePlotWidth, kGmpeDistancePlotHeight);
+  page_heading(title, notes);
+  for (std::size_t p = 0; p < panels.size(); ++p) {
+    const DistancePanel& d = panels[p];
+    std::vector<double> xs(d.rrup), ys(d.rotd50);
+    ys.insert(ys.end(), d.larger.begin(), d.larger.end());
+    for (const DistanceCurve& c : d.curves) {
+      xs.insert(xs.end(), c.rrup.begin(), c.rrup.end());
+      for (std::size_t k = 0; k < c.median.size(); ++k) {
+        ys.push_back(c.median[k] * std::exp(c.sigma[k]));
+        ys.push_back(c.median[k] * std::exp(-c.sigma[k]));
+      }
+    }
+    const auto [xlo, xhi] = decades(xs);
+    const auto [ylo, yhi] = decades(ys);
+    const double x0 = 0.07 + static_cast<double>(p) * 0.49;
+    plvpor(x0, x0 + 0.40, 0.11, 0.84);
+    plcol0(1);
+    plwind(xlo, xhi, ylo, yhi);
+    plbox("bcnstl", 0, 0, "bcnstlv", 0, 0);
+    const std::string ylabel = d.title + " (" + d.unit + ")";
+    pllab("rupture distance Rrup (km)", ylabel.c_str(), d.title.c_str());
+    for (std::size_t i = 0; i < d.curves.size(); ++i) {
+      const DistanceCurve& c = d.curves[i];
+      plcol0(model_colour(i));
+      const std::vector<double> x = log10_of(c.rrup);
+      std::vector<double> med, up, down;
+      for (std::size_t k = 0; k < c.median.size(); ++k) {
+        med.push_back(std::log10(c.median[k]));
+        up.push_back(std::log10(c.median[k] * std::exp(c.sigma[k])));
+        down.push_back(std::log10(c.median[k] * std::exp(-c.sigma[k])));
+      }
+      if (x.empty()) continue;
+      plwidth(2);
+      plline(static_cast<PLINT>(x.size()), x.data(), med.data());
+      plwidth(1);
+      pllsty(2);
+      plline(static_cast<PLINT>(x.size()), x.data(), up.data());
+      plline(static_cast<PLINT>(x.size()), x.data(), down.data());
+      pllsty(1);
+      const std::string label = c.model + " median +-sigma";
+      plptex(xlo + 0.04 * (xhi - xlo), ylo + (0.14 + 0.06 * i) * (yhi - ylo), 1, 0, 0,
+             label.c_str());
+    }
+    plcol0(1);
+    plssym(0, 1.3);
+    const std::vector<double> x = log10_of(d.rrup);
+    if (!x.empty()) {
+      const std::vector<double> y = log10_of(d.rotd50);
+      plpoin(static_cast<PLINT>(x.size()), x.data(), y.data(), 17);
+      if (d.larger.size() == x.size()) {
+        const std::vector<double> y2 = log10_of(d.larger);
+        plssym(0, 0.6);
+        plpoin(static_cast<PLINT>(x.size()), x.data(), y2.data(), 6);
+      }
+    }
+    const char* legend = d.larger.empty() ? "simulated RotD50 (dots)"
+                                          : "simulated RotD50 (dots), larger of x, y (squares)";
+    plptex(xlo + 0.04 * (xhi - xlo), ylo + 0.06 * (yhi - ylo), 1, 0, 0, legend);
+  }
+  page.finish(temp);
+  commit(temp, path);
+}
 
 std::pair<std::vector<double>, std::vector<double>> column_extremes(const std::vector<double>& y,
                                                                     double dt, int bins) {

@@ -24,6 +24,41 @@ void plot_motion(const std::string& path, const Motion& m, const UnitScale& scal
 void plot_response(const std::string& path, const std::vector<PointMeasures>& points,
                    const UnitScale& scale, const std::string& title, const std::string& notes);
 
+inline constexpr int kGmpeBiasPlotWidth = 1200, kGmpeBiasPlotHeight = 800;
+inline constexpr int kGmpeDistancePlotWidth = 1400, kGmpeDistancePlotHeight = 700;
+
+// The bias of one model: the mean natural-log residual over the points and the model's mean
+// standard deviation, over period (PSA) and for PGA and PGV when the model predicts them.
+struct BiasCurve {
+  std::string model;
+  std::vector<double> periods, mean, sigma;  // PSA
+  bool has_pga = false, has_pgv = false;
+  double pga_mean = 0, pga_sigma = 0, pgv_mean = 0, pgv_sigma = 0;
+};
+
+// ln(simulated / model) over period on a logarithmic axis (left panel) and for PGA and PGV
+// (right panel), one colour per model, with the model's +-sigma about zero (dotted) and the
+// band of ratios 0.69 to 1.44 (dashed).
+void plot_gmpe_bias(const std::string& path, const std::vector<BiasCurve>& curves,
+                    const std::string& title, const std::string& notes);
+
+// A model's median and median times exp(+-sigma) against rupture distance.
+struct DistanceCurve {
+  std::string model;
+  std::vector<double> rrup, median, sigma;  // km, units of the panel, ln
+};
+
+struct DistancePanel {
+  std::string title, unit;
+  std::vector<double> rrup, rotd50;  // simulated, filled circles
+  std::vector<double> larger;  // the larger horizontal peak at rrup, open squares; may be empty
+  std::vector<DistanceCurve> curves;
+};
+
+// Two panels (PGA and PSA at 1 s), log-log against rupture distance.
+void plot_gmpe_distance(const std::string& path, const std::vector<DistancePanel>& panels,
+                        const std::string& title, const std::string& notes);
+
 // Reduces a series to at most 2*bins points that draw the same picture at a resolution of
 // `bins` columns: the smallest and the largest sample of each column, in time order.
 std::pair<std::vector<double>, std::vector<double>> column_extremes(const std::vector<double>& y,

@@ -21,11 +21,18 @@ struct WriteError : WaveError {
   using WaveError::WaveError;
 };
 
+// An input file (--input) on which the simulation itself would stop; the message is the
+// program's.
+struct InputStop : WaveError {
+  using WaveError::WaveError;
+};
+
 // Exit statuses of duvore-wave; main maps every failure to one of them.
 enum class WaveExit : int {
   success = 0,
-  bad_usage = 1,  // unknown option or option value
-  bad_input = 2,  // result file or run listing missing or malformed
+  bad_usage = 1,      // unknown option or option value
+  input_stopped = 1,  // the simulation's own stop on the input file, as the program exits
+  bad_input = 2,      // result file or run listing missing or malformed
   write_failed = 3,
 };
 

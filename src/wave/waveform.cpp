@@ -1,5 +1,6 @@
 #include "wave/waveform.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <stdexcept>
@@ -97,6 +98,138 @@ Motion point_motion(const ResultSpectra& r, int iob, SignConvention convention,
                     const Corrections& corrections) {
   const Synthesis synthesis(r.nom, r.dom);
   return synthesise(point_spectra(r, iob, convention, corrections), r.dom, synthesis);
+}
+
+namespace {
+
+constexpr double kStartTaper = 0.01, kEndTaper = 0.05;  // fractions of the record
+constexpr int kMaxPadFactor = 16;
+
+int padded_record_length(int n, double dt, const Corrections& c) {
+  long long need = 2LL * n;
+  if (c.highpass)
+    need = std::max(need, n + static_cast<long long>(std::ceil(6 / (*c.highpass * dt))));
+  need = std::min(need, static_cast<long long>(kMaxPadFactor) * n);
+  long long big_n = 1;
+  while (big_n < need) big_n *= 2;
+  return static_cast<int>(big_n);
+}
+
+std::vector<double> record_taper(int n) {
+  std::vector<double> w(n, 1.0);
+  const int start = std::max(1, static_cast<int>(std::lround(kStartTaper * n)));
+  const int end = std::max(1, static_cast<int>(std::lround(kEndTaper * n)));
+  for (int j = 0; j < start && j < n; ++j)
+    w[j] *= 0.5 * (1 - std::cos(std::numbers::pi * j / start));
+  for (int j = 0; j < end && j < n; ++j)
+    w[n - 1 - j] *= 0.5 * (1 - std::cos(std::numbers::pi * j / end));
+  return w;
+}
+
+}  // namespace
+
+RecordSynthesis::RecordSynthesis(int nom, double dt, const Corrections& corrections)
+    : nom_(nom),
+      n_(2 * nom),
+      big_n_(nom >= 1 && dt > 0 ? padded_record_length(2 * nom, dt, corrections) : 0),
+      dt_(dt),
+      periodic_(nom, dt > 0 ? std::numbers::pi / (nom * dt) : 0),
+      taper_(record_taper(n_)),
+      forward_(static_cast<std::size_t>(big_n_), -1),
+      inverse_(static_cast<std::size_t>(big_n_), +1) {
+  const double df = 1 / (big_n_ * dt_);
+  for (int j = 0; j <= big_n_ / 2; ++j) {
+    gain_.push_back(correction_gain(corrections, j * df));
+    jma_gain_.push_back(jma_filter_gain(j * df));
+  }
+}
+
+Motion RecordSynthesis::motion(const std::array<std::vector<cd>, 3>& spectra) const {
+  const int big_n = big_n_, half = big_n_ / 2;
+  const std::vector<std::vector<double>> acc =
+      periodic_.series({spectra[0], spectra[1], spectra[2]});
+
+  // Tapered and padded: x and y in one transform, z in another.
+  std::vector<cd> xy(big_n), z(big_n);
+  for (int j = 0; j < n_; ++j) {
+    xy[j] = cd(acc[0][j] * taper_[j], acc[1][j] * taper_[j]);
+    z[j] = acc[2][j] * taper_[j];
+  }
+  forward_.transform(xy);
+  forward_.transform(z);
+  // Continuous transforms (times dt) with the corrections, k = 0 ... N/2.
+  std::array<std::vector<cd>, 3> a;
+  for (auto& c : a) c.resize(half + 1);
+  const cd i(0, 1);
+  for (int k = 0; k <= half; ++k) {
+    const cd p = xy[k], q = std::conj(xy[(big_n - k) % big_n]);
+    const double g = gain_[k] * dt_;
+    a[0][k] = g * 0.5 * (p + q);
+    a[1][k] = g * (p - q) / (2.0 * i);
+    a[2][k] = g * z[k];
+  }
+
+  // Twelve half spectra: acceleration, the periodic integrals and the JMA-filtered acceleration.
+  const double dw = 2 * std::numbers::pi / (big_n * dt_);
+  std::vector<std::vector<cd>> h(12, std::vector<cd>(half + 1));
+  for (int c = 0; c < 3; ++c)
+    for (int k = 0; k <= half; ++k) {
+      const cd ak = a[c][k];
+      h[c][k] = ak;
+      h[9 + c][k] = ak * jma_gain_[k];
+      if (k == 0) continue;  // the periodic integrals have zero mean
+      const cd iw(0, k * dw);
+      h[3 + c][k] = ak / iw;
+      h[6 + c][k] = ak / (iw * iw);
+    }
+  // Back to time, two real series per transform, scaled by 1 / (N dt).
+  std::vector<std::vector<double>> t(12, std::vector<double>(big_n));
+  std::vector<cd> w(big_n);
+  const double scale = 1 / (big_n * dt_);
+  for (int s = 0; s < 12; s += 2) {
+    const std::vector<cd>& p = h[s];
+    const std::vector<cd>& q = h[s + 1];
+    w[0] = cd(p[0].real(), q[0].real());
+    for (int k = 1; k < half; ++k) {
+      w[k] = p[k] + i * q[k];
+      w[big_n - k] = std::conj(p[k]) + i * std::conj(q[k]);
+    }
+    w[half] = cd(p[half].real(), q[half].real());
+    inverse_.transform(w);
+    for (int j = 0; j < big_n; ++j) {
+      t[s][j] = w[j].real() * scale;
+      t[s + 1][j] = w[j].imag() * scale;
+    }
+  }
+
+  // At rest in the middle of the pad, the farthest from the record on either side: the time
+  // since then is tau = t + (N - jr) dt for the record's samples.
+  const int jr = n_ + (big_n - n_) / 2;
+  Motion m;
+  m.grid = grid();
+  for (int c = 0; c < 3; ++c) {
+    const double abar = a[c][0].real() * scale;  // mean over the padded length
+    const double vr = t[3 + c][jr], dr = t[6 + c][jr];
+    std::vector<double>& acc_c = m.acc[c];
+    std::vector<double>& vel = m.vel[c];
+    std::vector<double>& disp = m.disp[c];
+    acc_c.assign(t[c].begin(), t[c].begin() + n_);
+    m.jma[c].assign(t[9 + c].begin(), t[9 + c].begin() + n_);
+    vel.resize(n_);
+    disp.resize(n_);
+    for (int j = 0; j < n_; ++j) {
+      const double tau = (j + big_n - jr) * dt_;
+      vel[j] = t[3 + c][j] - vr + abar * tau;
+      disp[j] = t[6 + c][j] - dr - vr * tau + 0.5 * abar * tau * tau;
+    }
+  }
+  return m;
+}
+
+Motion record_motion(const ResultSpectra& r, int iob, SignConvention convention, double dt,
+                     const Corrections& corrections) {
+  const RecordSynthesis synthesis(r.nom, dt, corrections);
+  return synthesis.motion(point_spectra(r, iob, convention, {}));
 }
 
 UnitScale unit_scale(Units units) {

@@ -72,6 +72,49 @@ Motion synthesise(const std::array<std::vector<std::complex<double>>, 3>& spectr
 Motion point_motion(const ResultSpectra& r, int iob, SignConvention convention,
                     const Corrections& corrections = {});
 
+// Time histories processed the way recorded accelerograms are, so that velocity and
+// displacement start at rest instead of being the periodic integrals above:
+//  1. the acceleration of the file's spectra (uncorrected, ordinary convention) is synthesised
+//     as above, n = 2 nom samples of the run's time step dt;
+//  2. it is tapered with half-cosine (Hann) ramps over the first 1 % and the last 5 % of the
+//     record (the start is kept short, for early arrivals; the end is coda) and padded with zeros
+//     to N samples, N the smallest power of two of at least 2 n and of at least n + 6 / (fc dt)
+//     for a high-pass corner fc (the pad of Boore, 2005, for a zero-phase Butterworth filter of
+//     order 4), at most 16 n;
+//  3. the corrections are applied as real gains at the N frequencies of the padded record, and
+//     the JMA filter to a copy;
+//  4. velocity and displacement are integrated exactly for the band-limited padded record, from
+//     rest in the middle of the pad (the padded record is periodic, so that is before the start
+//     of the record, as far from it as from its end): with a the corrected acceleration, abar
+//     its mean over the padded length, v_p, d_p its zero-mean periodic integrals (division by
+//     i w) and tau the time since the rest point,
+//       v = v_p - v_p(rest) + abar tau,  d = d_p - d_p(rest) - v_p(rest) tau + abar tau^2 / 2;
+//     a static offset of the displacement is kept. Velocity and displacement start at rest when
+//     the corrected acceleration does (before the first arrival); a zero-phase high-pass filter
+//     whose precursor reaches before the start of the record makes them start moving already;
+//  5. all series are cut back to the record's n samples.
+class RecordSynthesis {
+ public:
+  // Throws std::invalid_argument for nom < 1 or dt <= 0.
+  RecordSynthesis(int nom, double dt, const Corrections& corrections);
+  TimeGrid grid() const { return {n_, dt_}; }
+  int padded_length() const { return big_n_; }
+  // spectra[c][k - 1], k = 1 ... nom, ordinary convention, without corrections.
+  Motion motion(const std::array<std::vector<std::complex<double>>, 3>& spectra) const;
+
+ private:
+  int nom_, n_, big_n_;
+  double dt_;
+  Synthesis periodic_;
+  std::vector<double> taper_;            // n weights
+  std::vector<double> gain_, jma_gain_;  // at j / (N dt), j = 0 ... N / 2
+  Dft forward_, inverse_;
+};
+
+// The record of one point: point_spectra without corrections, then RecordSynthesis.
+Motion record_motion(const ResultSpectra& r, int iob, SignConvention convention, double dt,
+                     const Corrections& corrections = {});
+
 // Units of the outputs. Computations are in SI; values are scaled when written.
 enum class Units { m, gal, g };
 

@@ -59,7 +59,9 @@ TEST(Distances, DippingFault) {
   const double above = 10 * std::cos(30 * kDeg);  // the plane 10 km down under x = 8.66 km
   const Case cases[] = {
       // Hanging wall, above the middle: x = 8.66 km, the plane 10 km below.
-      {"hanging wall above the plane", {8660.254037844386, 15000, 0}, {above, 0, trace - 8.660254037844386, 0}},
+      {"hanging wall above the plane",
+       {8660.254037844386, 15000, 0},
+       {above, 0, trace - 8.660254037844386, 0}},
       // Footwall, 7.68 km beyond the trace: nearest is the top edge, 5 km deep.
       {"footwall", {25000, 15000, 0}, {std::hypot(25 - trace, 5.0), 25 - trace, trace - 25, 0}},
       // Hanging wall but 10 km beyond the far end of the strike.
@@ -74,7 +76,9 @@ TEST(Distances, DippingFault) {
       // Far behind it, 20 km: nearest is the bottom edge, 15 km deep.
       {"far behind the deepest edge", {-20000, 5000, 0}, {25, 20, trace + 20, 0}},
       // A point on the plane, 10 km along the strike and 10 km up-dip.
-      {"on the plane", {10000 * std::cos(30 * kDeg), 10000, 10000}, {0, 0, trace - 8.660254037844386, 0}},
+      {"on the plane",
+       {10000 * std::cos(30 * kDeg), 10000, 10000},
+       {0, 0, trace - 8.660254037844386, 0}},
   };
   for (const Case& c : cases) expect_distances(plane, c);
   EXPECT_NEAR(top_depth(plane), 5, 1e-12);

@@ -235,10 +235,11 @@ TEST(DuvoreWave, ProcessesTheSimulationsResult) {
   run_wave(parse_options({(folder / "grfault.axyz").string(), "--free-surface"}), console);
   const fs::path out = folder / "wave";
   const int n = 64;
-  // The step follows the printed dom (six decimals): pi / (nom dom), within 1e-6 of 0.05 s.
+  // The step is the input's, 0.05 s exactly, from the run listing beside the result file (the
+  // printed dom, six decimals, alone gives pi / (nom dom), off in the seventh digit).
   const double dom = std::stod(read_file(folder / "grfault.axyz").substr(0, 11));
-  const double dt = std::numbers::pi / (32 * dom);
-  ASSERT_NEAR(dt, 0.05, 1e-6);
+  ASSERT_NE(std::numbers::pi / (32 * dom), 0.05);
+  const double dt = 0.05;
   char npts_line[64];
   std::snprintf(npts_line, sizeof npts_line, "NPTS=      64, DT=%12.8f SEC", dt);
   EXPECT_NE(console.str().find("point 2/2"), std::string::npos) << console.str();

@@ -1,0 +1,140 @@
+#include "wave/comparison.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <numbers>
+
+#include "wave/report.h"
+
+namespace duvore::wave {
+
+GmpeScenario gmpe_scenario(const Scenario& s) {
+  const Model& m = s.model;
+  GmpeScenario g;
+  g.plane = {s.fault.xflt, s.fault.yflt,    s.fault.zflt,  m.flt.strike,
+             m.flt.dip,    s.fault.slength, s.fault.dwidth};
+  g.rake = gmpe::mean_rake(m.flt.rake, m.flt.slip);
+  g.earthquake.mw = m.smjmw.smw;
+  g.earthquake.mechanism =
+      std::isnan(g.rake) ? gmpe::Mechanism::unspecified : gmpe::mechanism_of_rake(g.rake);
+  g.earthquake.dip = m.flt.dip * 180 / std::numbers::pi;
+  g.earthquake.ztor = gmpe::top_depth(g.plane);
+  g.earthquake.width = s.fault.dwidth / 1000;
+  g.earthquake.depth = gmpe::centre_depth(g.plane);
+  for (const Point& p : observation_points(m)) g.points.push_back({p.x, p.y, p.z});
+  g.lowest_fmax = std::numeric_limits<double>::infinity();
+  for (std::size_t k = 0; k < m.flt.slip.size(); ++k)
+    if (m.flt.slip[k] != 0) g.lowest_fmax = std::min(g.lowest_fmax, m.flt.fmax[k]);
+  return g;
+}
+
+std::vector<gmpe::Measure> compared_measures(const std::vector<double>& periods) {
+  std::vector<gmpe::Measure> m = {{gmpe::Quantity::pga, 0}, {gmpe::Quantity::pgv, 0}};
+  for (double t : periods) m.push_back({gmpe::Quantity::psa, t});
+  return m;
+}
+
+double simulated_value(const PointMeasures& p, const gmpe::Measure& m, gmpe::Component c) {
+  const bool rotd = c == gmpe::Component::rotd50;
+  switch (m.quantity) {
+    case gmpe::Quantity::pga:
+      return rotd ? p.pga_rotd.rotd50 : std::max(p.pga[0], p.pga[1]);
+    case gmpe::Quantity::pgv:
+      return rotd ? p.pgv_rotd.rotd50 : std::max(p.pgv[0], p.pgv[1]);
+    case gmpe::Quantity::psa:
+      break;
+  }
+  const auto k = static_cast<std::size_t>(std::find(p.periods.begin(), p.periods.end(), m.period) -
+                                          p.periods.begin());
+  if (k == p.periods.size()) return std::numeric_limits<double>::quiet_NaN();
+  return rotd ? p.psa_rotd[k].rotd50 : std::max(p.psa[0][k], p.psa[1][k]);
+}
+
+std::vector<ComparisonRow> compare(const GmpeScenario& s, double vs30,
+                                   const std::vector<PointMeasures>& measures,
+                                   const Models& models) {
+  std::vector<ComparisonRow> rows;
+  for (std::size_t i = 0; i < measures.size() && i < s.points.size(); ++i) {
+    gmpe::Site site;
+    site.distances = gmpe::distances(s.plane, s.points[i]);
+    site.vs30 = vs30;
+    for (const gmpe::Measure& m : compared_measures(measures[i].periods))
+      for (std::size_t j = 0; j < models.size(); ++j) {
+        const gmpe::GroundMotionModel& model = *models[j];
+        if (!model.supports(m)) continue;
+        ComparisonRow r;
+        r.point = static_cast<int>(i) + 1;
+        r.distances = site.distances;
+        r.measure = m;
+        r.model = j;
+        r.simulated = simulated_value(measures[i], m, model.component());
+        r.prediction = model.predict(s.earthquake, site, m);
+        r.residual = std::log(r.simulated / r.prediction.median);
+        rows.push_back(r);
+      }
+  }
+  return rows;
+}
+
+Bias mean_bias(const std::vector<ComparisonRow>& rows, std::size_t model,
+               const gmpe::Measure& measure) {
+  Bias b;
+  for (const ComparisonRow& r : rows) {
+    if (r.model != model || r.measure.quantity != measure.quantity ||
+        r.measure.period != measure.period || !std::isfinite(r.residual))
+      continue;
+    b.mean += r.residual;
+    b.sigma += r.prediction.sigma;
+    ++b.count;
+  }
+  if (b.count > 0) {
+    b.mean /= b.count;
+    b.sigma /= b.count;
+  }
+  return b;
+}
+
+const char* quantity_name(gmpe::Quantity q) {
+  switch (q) {
+    case gmpe::Quantity::pga:
+      return "PGA";
+    case gmpe::Quantity::pgv:
+      return "PGV";
+    case gmpe::Quantity::psa:
+      break;
+  }
+  return "PSA";
+}
+
+void append_comparison_csv(std::string& out, const std::vector<std::string>& header,
+                           const std::vector<ComparisonRow>& rows, const Models& models,
+                           const UnitScale& scale) {
+  for (const std::string& line : header) out.append("# ").append(line).append("\n");
+  out.append("point,Rrup(km),Rjb(km),Rx(km),Ry0(km),measure,period(s),unit,model,component,")
+      .append("simulated,median,sigma(ln),residual(ln)\n");
+  for (const ComparisonRow& r : rows) {
+    const bool velocity = r.measure.quantity == gmpe::Quantity::pgv;
+    const double f = velocity ? scale.vel : scale.acc;
+    out.append(std::to_string(r.point));
+    for (double d : {r.distances.rrup, r.distances.rjb, r.distances.rx, r.distances.ry0}) {
+      out += ',';
+      append_number(out, d);
+    }
+    out.append(",").append(quantity_name(r.measure.quantity)).append(",");
+    if (r.measure.quantity == gmpe::Quantity::psa) append_number(out, r.measure.period);
+    out.append(",").append(velocity ? scale.vel_name : scale.acc_name);
+    out.append(",").append(models[r.model]->name());
+    out.append(",").append(gmpe::component_name(models[r.model]->component())).append(",");
+    append_number(out, r.simulated * f);
+    out += ',';
+    append_number(out, r.prediction.median * f);
+    out += ',';
+    append_number(out, r.prediction.sigma);
+    out += ',';
+    append_number(out, r.residual);
+    out += '\n';
+  }
+}
+
+}  // namespace duvore::wave

@@ -1,0 +1,142 @@
+// Records that start at rest: tapered and padded before the corrections and the integration.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+
+#include "wave/corrections.h"
+#include "wave/waveform.h"
+
+namespace duvore::wave {
+namespace {
+
+using cd = std::complex<double>;
+constexpr double kPi = std::numbers::pi;
+
+// A Gaussian g(t) = exp(-(t - t0)^2 / (2 s^2)) with its ordinary transform
+// G(w) = s sqrt(2 pi) exp(-s^2 w^2 / 2) exp(-i w t0).
+struct Gaussian {
+  double t0, s;
+  double g(double t) const { return std::exp(-(t - t0) * (t - t0) / (2 * s * s)); }
+  double g1(double t) const { return -(t - t0) / (s * s) * g(t); }
+  double g2(double t) const { return ((t - t0) * (t - t0) / (s * s * s * s) - 1 / (s * s)) * g(t); }
+  // Integral of g from -infinity to t.
+  double integral(double t) const {
+    return s * std::sqrt(2 * kPi) * 0.5 * std::erfc(-(t - t0) / (s * std::sqrt(2.0)));
+  }
+  cd spectrum(double w) const {
+    return s * std::sqrt(2 * kPi) * std::exp(-s * s * w * w / 2) * std::exp(cd(0, -w * t0));
+  }
+};
+
+// The file's spectra of an acceleration with transform a(w): nom frequencies k pi / (nom dt).
+ResultSpectra spectra_of(int nom, double dt, const std::function<cd(double)>& a) {
+  ResultSpectra r;
+  r.nom = nom;
+  r.nob = 1;
+  r.dom = kPi / (nom * dt);
+  r.spectra.resize(1);
+  for (int k = 1; k <= nom; ++k) {
+    const cd v = a(k * r.dom);
+    r.spectra[0].push_back({v, 2.0 * v, -v});
+  }
+  return r;
+}
+
+constexpr int kNom = 256;
+constexpr double kDt = 0.02;  // a record of 10.24 s
+const Gaussian kPulse{4.0, 0.15};
+
+// The acceleration pulse g'' of a displacement pulse g: velocity g' and displacement g start
+// and end at rest, where the periodic integrals of the same spectra give g minus its mean over
+// the period. The pulse's spectrum is below exp(-270) at the Nyquist frequency and the pulse
+// below exp(-300) at the tapered ends, so the band-limited integrals are exact to round-off:
+// 1e-9 of the acceleration peak 44 m/s^2 allows for it; an integration constant or a wrapped
+// integral errs by O(1).
+TEST(RecordSynthesis, IntegratesFromRestAndEndsAtRest) {
+  const ResultSpectra r =
+      spectra_of(kNom, kDt, [](double w) { return -w * w * kPulse.spectrum(w); });
+  const Motion m = record_motion(r, 0, SignConvention::minus_iwt, kDt);
+  ASSERT_EQ(m.grid.n, 2 * kNom);
+  EXPECT_EQ(m.grid.dt, kDt);
+  const double tol = 1e-9;
+  for (int j = 0; j < m.grid.n; ++j) {
+    const double t = j * kDt;
+    ASSERT_NEAR(m.acc[0][j], kPulse.g2(t), tol) << t;
+    ASSERT_NEAR(m.vel[0][j], kPulse.g1(t), tol) << t;
+    ASSERT_NEAR(m.disp[0][j], kPulse.g(t), tol) << t;
+    ASSERT_NEAR(m.disp[1][j], 2 * kPulse.g(t), 2 * tol) << t;
+    ASSERT_NEAR(m.vel[2][j], -kPulse.g1(t), tol) << t;
+  }
+  for (int c = 0; c < 3; ++c) {
+    EXPECT_NEAR(m.vel[c][0], 0.0, tol);
+    EXPECT_NEAR(m.disp[c][0], 0.0, tol);
+    EXPECT_NEAR(m.vel[c].back(), 0.0, tol);
+    EXPECT_NEAR(m.disp[c].back(), 0.0, tol);
+  }
+  // The periodic integral of the same file starts displaced by minus the mean of g.
+  const Motion periodic = point_motion(r, 0, SignConvention::minus_iwt);
+  EXPECT_NEAR(periodic.disp[0][0], -kPulse.s * std::sqrt(2 * kPi) / (2 * kNom * kDt), 1e-9);
+}
+
+// A velocity pulse g (acceleration g'): the displacement steps up by the area of g and stays,
+// a static offset the periodic integral cannot hold.
+TEST(RecordSynthesis, KeepsAStaticOffset) {
+  const ResultSpectra r =
+      spectra_of(kNom, kDt, [](double w) { return cd(0, w) * kPulse.spectrum(w); });
+  const Motion m = record_motion(r, 0, SignConvention::minus_iwt, kDt);
+  for (int j = 0; j < m.grid.n; j += 7) {
+    const double t = j * kDt;
+    ASSERT_NEAR(m.vel[0][j], kPulse.g(t), 1e-9) << t;
+    ASSERT_NEAR(m.disp[0][j], kPulse.integral(t), 1e-9) << t;
+  }
+  EXPECT_NEAR(m.disp[0].back(), kPulse.s * std::sqrt(2 * kPi), 1e-9);
+}
+
+// The corrections act on the padded record: the result is the continuous inverse transform of
+// the pulse's spectrum times the gain, a(t) = (1/pi) integral over w > 0 of Re[A G e^(i w t)],
+// with its integrals from rest long before (division by i w: A G vanishes at w = 0), computed
+// here by the trapezoid rule on a fine grid (the integrands are smooth and negligible beyond
+// 150 rad/s). The high-pass at 0.5 Hz, acausal, spreads the pulse over a few seconds on both
+// sides, inside the record and its pad. Agreement to 1e-6 of the peaks is far below any
+// misplaced gain (a kappa of 0.02 s alone changes the peak by a tenth).
+TEST(RecordSynthesis, CorrectionsActOnThePaddedRecord) {
+  Corrections c;
+  c.free_surface = true;
+  c.kappa = 0.02;
+  c.highpass = 0.5;
+  // A site table without corners inside the band: a kink of the gain would give the filtered
+  // pulse slowly decaying tails (as 1/t^2) that the padded record holds periodically.
+  c.site = SiteTable({0.01, 100.0}, {1.0, 4.0});
+  const auto accel = [](double w) { return -w * w * kPulse.spectrum(w); };
+  const ResultSpectra r = spectra_of(kNom, kDt, accel);
+  const RecordSynthesis synthesis(r.nom, kDt, c);
+  EXPECT_GE(synthesis.padded_length(), 2 * kNom + static_cast<int>(6 / (0.5 * kDt)));
+  const Motion m = record_motion(r, 0, SignConvention::minus_iwt, kDt, c);
+
+  const double dw = 0.002, wmax = 150;
+  double peak_a = 0, peak_v = 0, peak_d = 0;
+  for (double x : m.acc[0]) peak_a = std::max(peak_a, std::abs(x));
+  for (double x : m.vel[0]) peak_v = std::max(peak_v, std::abs(x));
+  for (double x : m.disp[0]) peak_d = std::max(peak_d, std::abs(x));
+  for (int j = 0; j < m.grid.n; j += 16) {
+    const double t = j * kDt;
+    double a = 0, v = 0, d = 0;
+    for (int i = 1; i * dw <= wmax; ++i) {  // the integrands vanish at w = 0
+      const double w = i * dw;
+      const cd ag = accel(w) * correction_gain(c, w / (2 * kPi));
+      const cd e = std::exp(cd(0, w * t));
+      const cd iw(0, w);
+      a += (ag * e).real();
+      v += (ag * e / iw).real();
+      d += (ag * e / (iw * iw)).real();
+    }
+    a *= dw / kPi, v *= dw / kPi, d *= dw / kPi;
+    ASSERT_NEAR(m.acc[0][j], a, 1e-6 * peak_a) << t;
+    ASSERT_NEAR(m.vel[0][j], v, 1e-6 * peak_v) << t;
+    ASSERT_NEAR(m.disp[0][j], d, 1e-6 * peak_d) << t;
+  }
+}
+
+}  // namespace
+}  // namespace duvore::wave
