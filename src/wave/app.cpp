@@ -230,6 +230,15 @@ Scenario read_input(const std::string& path, std::ostream& warnings) {
   }
 }
 
+// Whether velocity and displacement are at rest at the start of the record: within 5 % of
+// their peaks on every component.
+bool starts_at_rest(const Motion& m) {
+  for (int c = 0; c < 3; ++c)
+    for (const std::vector<double>* q : {&m.vel[c], &m.disp[c]})
+      if (!q->empty() && std::abs(q->front()) > 0.05 * peak(*q)) return false;
+  return true;
+}
+
 // Footwall points on the perpendicular to the strike through the middle of the top edge's
 // trace, at the surface, from 0.1 to 300 km: the sites of the distance plot's model curves.
 std::vector<gmpe::Point> distance_profile(const gmpe::FaultPlane& f) {
@@ -412,15 +421,22 @@ void run_wave(const Options& options, std::ostream& out, std::ostream& warnings)
                       " observation point(s), the result file " + std::to_string(r.nob) +
                       ": not the input file of this run (give --input)");
   } else if (options.kappa && fs::exists(input)) {
-    std::ostringstream ignored;
-    scenario = gmpe_scenario(read_input(input, ignored));
+    // Only looked at for a warning: a file that cannot be read is a warning too.
+    try {
+      std::ostringstream ignored;
+      scenario = gmpe_scenario(read_input(input, ignored));
+    } catch (const WaveError& e) {
+      warnings << "duvore-wave: warning: --kappa: cannot read the input file to look at its fmax "
+                  "filters: "
+               << e.what() << "\n";
+    }
   }
   const double nyquist = 1 / (2 * step.dt);
   if (options.kappa) {
-    if (!scenario)
+    if (!scenario && !fs::exists(input))
       warnings << "duvore-wave: warning: --kappa: no input file " << input
                << " to tell whether its fmax filters cut the same frequencies (give --input)\n";
-    else if (scenario->lowest_fmax < nyquist)
+    else if (scenario && scenario->lowest_fmax < nyquist)
       warnings << "duvore-wave: warning: --kappa " << format("%g", *options.kappa)
                << " s and the fmax filters of the input (lowest fmax "
                << format("%g", scenario->lowest_fmax) << " Hz, below the Nyquist frequency "
@@ -470,6 +486,7 @@ void run_wave(const Options& options, std::ostream& out, std::ostream& warnings)
   out << header[0] << "\n  " << header[1] << "\n  " << header[2] << "\n  " << header[3] << "\n";
   std::vector<PointMeasures> measures;
   measures.reserve(r.nob);
+  std::string moving;  // points whose velocity or displacement is not at rest at t = 0
   const auto start = std::chrono::steady_clock::now();
   for (int iob = 0; iob < r.nob; ++iob) {
     const int point = iob + 1;
@@ -477,6 +494,7 @@ void run_wave(const Options& options, std::ostream& out, std::ostream& warnings)
     const Motion m = synthesis.motion(point_spectra(r, iob, sign, {}));
     measures.push_back(measure_point(m, periods, options.damping));
     const PointMeasures& pm = measures.back();
+    if (!starts_at_rest(m)) moving += (moving.empty() ? "" : ", ") + std::to_string(point);
 
     std::vector<std::string> point_header = header;
     point_header.push_back("observation point " + std::to_string(point));
@@ -546,6 +564,12 @@ void run_wave(const Options& options, std::ostream& out, std::ostream& warnings)
                         out);
     written += ", gmpe-residuals.csv, gmpe-bias.png, gmpe-distance.png";
   }
+  if (!moving.empty())
+    warnings << "duvore-wave: warning: the motion does not start at rest at point(s) " << moving
+             << " (velocity or displacement at t = 0 above 5 % of its peak): the corrected "
+                "acceleration is not quiet where the record begins (long-period motion in the "
+                "result file, the precursor of the zero-phase high-pass filter, or motion that "
+                "lasts past the end of the period and wraps to its start)\n";
   out << "  written to " << dir_name << ": " << written << "\n";
 }
 

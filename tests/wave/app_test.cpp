@@ -12,6 +12,8 @@
 #include <numbers>
 #include <sstream>
 
+#include "gmpe/bssa14.h"
+#include "gmpe/si_midorikawa_1999.h"
 #include "support/input_file.h"
 #include "support/run_folder.h"
 #include "wave/fixture.h"
@@ -341,6 +343,176 @@ TEST(DuvoreWave, ListingSignMakesBothFileConventionsAgree) {
     tables.push_back(acc);
   }
   EXPECT_EQ(tables[0], tables[1]);
+}
+
+TEST(DuvoreWave, HelpDocumentsTheModelOptions) {
+  TempFolder folder;
+  const Outcome o = run_tool(folder, "--help");
+  const std::string help = read_file(folder / "stdout.txt");
+  for (const char* option : {"--site FILE|NAME", "generic-rock-760", "bj97-generic-rock",
+                             "--kappa K", "--gmpe", "--vs30 V", "--input FILE"})
+    EXPECT_NE(help.find(option), std::string::npos) << option;
+}
+
+// The residual table of a small run, checked against the models themselves at distances worked
+// by hand: the fault of the small run is horizontal (dip 0) at 5 km depth, 0 <= x <= 10 km,
+// -10 <= y <= 0 km; point 1 (8, -1, 0) km lies above it (Rrup 5 km, Rjb 0), point 2 (12, 3, 0)
+// km beyond its corner (Rjb sqrt(13), Rrup sqrt(38) km). Mw = (log10(2.5 * 2000^2 * 1 m *
+// 10 km * 10 km * 1e10) - 16.1) / 1.5 = 8.9 / 1.5; rake 0, strike-slip.
+TEST(DuvoreWave, ResidualTableOfASmallRun) {
+  TempFolder folder;
+  const auto run = duvore::testing::run_input(folder, small_model("1").text());
+  ASSERT_EQ(run.status, ExitStatus::success) << run.err;
+  std::ostringstream console, warnings;
+  run_wave(parse_options(
+               {(folder / "grfault.axyz").string(), "--free-surface", "--gmpe", "--vs30", "500"}),
+           console, warnings);
+  EXPECT_EQ(warnings.str(), "");
+  const fs::path out = folder / "wave";
+  const auto rows = read_csv(out / "gmpe-residuals.csv");
+  // Per point: PGA and PGV by both models, PSA at the 61 periods by BSSA14.
+  ASSERT_EQ(rows.size(), 1u + 2 * (2 + 2 + 61));
+  EXPECT_EQ(rows[0].front(), "point");
+  EXPECT_EQ(rows[0].back(), "residual(ln)");
+  const auto intensity = read_csv(out / "intensity.csv");
+
+  gmpe::Earthquake eq;
+  eq.mw = 8.9 / 1.5;
+  eq.mechanism = gmpe::Mechanism::strike_slip;
+  eq.depth = 5;
+  struct Want {
+    int row;  // in the table
+    const char* measure;
+    const char* model;
+    double rrup, rjb;
+    std::string simulated;  // as intensity.csv prints it
+  };
+  // intensity.csv: rows x, y, z, RotD50, RotD100, JMA per point; PGA in column 2, PGV in 3.
+  const double larger_pga_2 = std::max(std::stod(intensity[7][2]), std::stod(intensity[8][2]));
+  // The table: per point PGA (BSSA14, SM99), PGV (BSSA14, SM99), then PSA; point 2 from row 66.
+  const Want want[] = {
+      {1, "PGA", "BSSA14", 5, 0, intensity[4][2]},
+      {66 + 2, "PGV", "BSSA14", std::sqrt(38.0), std::sqrt(13.0), intensity[10][3]},
+      {66 + 1, "PGA", "SM99", std::sqrt(38.0), std::sqrt(13.0), ""},
+  };
+  const gmpe::Bssa14 bssa;
+  const gmpe::SiMidorikawa1999 sm;
+  for (const Want& w : want) {
+    const auto& r = rows[w.row];
+    SCOPED_TRACE(w.row);
+    EXPECT_EQ(r[5], w.measure);
+    EXPECT_EQ(r[8], w.model);
+    EXPECT_NEAR(std::stod(r[1]), w.rrup, 1e-6);
+    EXPECT_NEAR(std::stod(r[2]), w.rjb, 1e-6);
+    gmpe::Site site;
+    site.distances.rrup = w.rrup;
+    site.distances.rjb = w.rjb;
+    site.vs30 = 500;
+    const gmpe::Measure m{
+        std::string(w.measure) == "PGA" ? gmpe::Quantity::pga : gmpe::Quantity::pgv, 0};
+    const gmpe::Prediction p =
+        std::string(w.model) == "BSSA14" ? bssa.predict(eq, site, m) : sm.predict(eq, site, m);
+    const double simulated = w.simulated.empty() ? larger_pga_2 : std::stod(w.simulated);
+    if (!w.simulated.empty()) {
+      EXPECT_EQ(r[10], w.simulated);
+    }
+    EXPECT_NEAR(std::stod(r[10]), simulated, 1e-6 * simulated);
+    EXPECT_NEAR(std::stod(r[11]), p.median, 1e-6 * p.median);
+    EXPECT_NEAR(std::stod(r[12]), p.sigma, 1e-6);
+    EXPECT_NEAR(std::stod(r[13]), std::log(simulated / p.median), 1e-5);
+  }
+  EXPECT_EQ(rows[1 + 4][5], "PSA");
+  EXPECT_EQ(rows[1 + 4][6], "0.1000000E-01");
+  const std::string text = read_file(out / "gmpe-residuals.csv");
+  EXPECT_NE(text.find("Mw 5.933 (whole fault, as the program computes it), mean rake 0.0 deg "
+                      "(strike-slip), dip 0.0 deg, Ztor 5.000 km"),
+            std::string::npos);
+  EXPECT_NE(text.find("Vs30 500 m/s (--vs30)"), std::string::npos);
+  EXPECT_EQ(png_size(read_file(out / "gmpe-bias.png")),
+            std::make_pair(kGmpeBiasPlotWidth, kGmpeBiasPlotHeight));
+  EXPECT_EQ(png_size(read_file(out / "gmpe-distance.png")),
+            std::make_pair(kGmpeDistancePlotWidth, kGmpeDistancePlotHeight));
+  EXPECT_NE(console.str().find("BSSA14 mean ln(simulated/median): PGA"), std::string::npos);
+}
+
+// What the models are compared with: the input file beside the result file (or --input) must be
+// the run's and readable; the program's own stops end the tool as they end the program.
+TEST(DuvoreWave, GmpeNeedsTheRunsInputFile) {
+  const std::string result = testing::result_file_text(0.5, 1, 3, 2, tagged);
+  duvore::testing::TestInput one_point = small_model("1");
+  one_point.nob = "1";
+  one_point.points = {"1,8000,-1000,0"};
+  duvore::testing::TestInput stops = small_model("1");
+  stops.rupture = "0,0,0,0,0,1";  // rupture velocity 0
+  struct Row {
+    const char* name;
+    std::string input, args;
+    int status;
+    std::string message;
+  };
+  const Row rows[] = {
+      {"no input file", "", "--gmpe", 2,
+       "duvore-wave: varnak2x-in.csv: cannot open the input file"},
+      {"another run's input", one_point.text(), "--gmpe", 2,
+       "duvore-wave: varnak2x-in.csv: 1 observation point(s), the result file 2: not the input "
+       "file of this run (give --input)\n"},
+      {"an input the simulation stops on", stops.text(), "--gmpe", 1,
+       "duvore-wave: varnak2x-in.csv: the simulation stops on this input file:\n from Indat:\n"},
+      {"--vs30 without --gmpe", small_model("1").text(), "--vs30 500", 1,
+       "duvore-wave: --vs30 is for --gmpe\n"},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    TempFolder folder;
+    write_file(folder / "grfault.axyz", result);
+    write_file(folder / "fort.10", kChanged);
+    if (!r.input.empty()) write_file(folder / "varnak2x-in.csv", r.input);
+    const Outcome o = run_tool(folder, r.args);
+    EXPECT_EQ(o.status, r.status);
+    EXPECT_EQ(o.err.rfind(r.message, 0), 0u) << o.err;
+    EXPECT_FALSE(fs::exists(folder / "wave" / "gmpe-residuals.csv"));
+  }
+}
+
+// Warnings: --gmpe on full-space motion; --kappa where the input's fmax filters act within the
+// band (fmax 5 Hz below the Nyquist frequency of 10 Hz), and without an input file to look at.
+// The shipped site tables are taken by name and set the models' Vs30; the time step without a
+// listing is rounded and says so.
+TEST(DuvoreWave, WarningsSiteTablesAndTheTimeStep) {
+  TempFolder folder;
+  duvore::testing::TestInput in = small_model("1");
+  in.subfaults = {"1,1.0,0,0,1.0,5,2"};
+  const auto run = duvore::testing::run_input(folder, in.text());
+  ASSERT_EQ(run.status, ExitStatus::success) << run.err;
+  const std::string file = (folder / "grfault.axyz").string();
+  {
+    std::ostringstream console, warnings;
+    run_wave(parse_options({file, "--gmpe", "--kappa", "0.02", "--site", "bj97-generic-rock"}),
+             console, warnings);
+    EXPECT_NE(warnings.str().find("--gmpe without --free-surface"), std::string::npos);
+    EXPECT_NE(warnings.str().find("--kappa 0.02 s and the fmax filters of the input (lowest fmax "
+                                  "5 Hz, below the Nyquist frequency 10 Hz)"),
+              std::string::npos)
+        << warnings.str();
+    const std::string text = read_file(folder / "wave" / "gmpe-residuals.csv");
+    EXPECT_NE(text.find("# corrections: free surface: none; site amplification: "
+                        "bj97-generic-rock (11 rows, log-log); kappa: 0.02 s;"),
+              std::string::npos);
+    EXPECT_NE(text.find("Vs30 620 m/s (of the site table bj97-generic-rock)"), std::string::npos);
+    EXPECT_NE(text.find("# time step: from the run listing"), std::string::npos);
+  }
+  fs::remove(folder / "fort.10");
+  fs::remove(folder / "varnak2x-in.csv");
+  {
+    std::ostringstream console, warnings;
+    run_wave(parse_options(
+                 {file, "--sign", "changed", "--kappa", "0.02", "-o", (folder / "w2").string()}),
+             console, warnings);
+    EXPECT_NE(warnings.str().find("--kappa: no input file"), std::string::npos);
+    const std::string text = read_file(folder / "w2" / "point-001.csv");
+    EXPECT_NE(text.find("dt = 0.05 s"), std::string::npos);
+    EXPECT_NE(text.find("# time step: recovered from the result file's dom"), std::string::npos);
+  }
 }
 
 }  // namespace
