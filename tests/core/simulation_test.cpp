@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <sstream>
 #include <string>
@@ -26,7 +29,10 @@ using testing::write_file;
 
 const std::string example = std::string(DUVORE_SOURCE_DIR) + "/examples/varnak2x-in.csv";
 
-bool same_bytes(const cplx& a, const cplx& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+bool same_bytes(const cplx& a, const cplx& b) {
+  return std::bit_cast<std::uint64_t>(a.real()) == std::bit_cast<std::uint64_t>(b.real()) &&
+         std::bit_cast<std::uint64_t>(a.imag()) == std::bit_cast<std::uint64_t>(b.imag());
+}
 
 // Point i of `whole` and point j of `part`: every component at every frequency, bit for bit.
 bool same_point(const Spectra& whole, int i, const Spectra& part, int j, int nom) {
@@ -58,7 +64,7 @@ TEST(Simulation, SpectraOfAPointDoNotDependOnTheOtherPointsAndMatchTheResultFile
 
   // Three calls of 40 points each.
   for (int part = 0; part < 3; ++part) {
-    const std::span<const Point> slice(points.data() + 40 * part, 40);
+    const std::span<const Point> slice(points.data() + static_cast<std::ptrdiff_t>(40) * part, 40);
     const Spectra g = compute_spectra(s, f, slice);
     for (int j = 0; j < 40; ++j)
       EXPECT_TRUE(same_point(whole, 40 * part + j, g, j, nom)) << "point " << 40 * part + j;
@@ -128,9 +134,9 @@ TEST(Simulation, ReadingFailsWithTheProgramsMessages) {
     read_scenario(folder / "absent.csv", warnings);
     ADD_FAILURE() << "no error";
   } catch (const fmtio::IoError& e) {
-    EXPECT_EQ(std::string(e.what()),
-              (folder / "absent.csv").string() + ": cannot open the input file: No such file or "
-                                                 "directory");
+    EXPECT_EQ(std::string(e.what()), (folder / "absent.csv").string() +
+                                         ": cannot open the input file: No such file or "
+                                         "directory");
   }
   testing::TestInput input;
   input.medium = "2.5,5000,-100,0,2000,0,0";

@@ -347,9 +347,10 @@ TEST(ListInputTest, EndOfFileNamesTheQuantityAndTheLastLine) {
   };
   const auto skip = [](ListReader& reader) { reader.skip("medium heading"); };
   const Case cases[] = {
-      {"", read_grid, "in.csv:0: end of file while reading the time step"},
-      {"", skip, "in.csv:0: end of file while reading the medium heading"},
-      {"\xEF\xBB\xBF", skip, "in.csv:0: end of file while reading the medium heading"},
+      // An empty file (or one of just a byte-order mark) was once reported at a line 0.
+      {"", read_grid, "in.csv: the file is empty"},
+      {"", skip, "in.csv: the file is empty"},
+      {"\xEF\xBB\xBF", skip, "in.csv: the file is empty"},
       {"h\n", [](ListReader& r) { r.skip("h"), r.skip("medium heading"); },
        "in.csv:1: end of file while reading the medium heading"},
       {"0.01\n", read_grid, "in.csv:1: end of file while reading the number of time samples"},
@@ -448,20 +449,20 @@ TEST(ListInputTest, MovedReaderKeepsItsLines) {
 class ListInputFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    folder_ = std::filesystem::temp_directory_path() /
-              ("list_input_test_" + std::to_string(::getpid()) + "_" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::create_directories(folder_);
+    folder = std::filesystem::temp_directory_path() /
+             ("list_input_test_" + std::to_string(::getpid()) + "_" +
+              ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::create_directories(folder);
   }
-  void TearDown() override { std::filesystem::remove_all(folder_); }
+  void TearDown() override { std::filesystem::remove_all(folder); }
 
-  std::filesystem::path folder_;
-  std::ostringstream warnings_;
+  std::filesystem::path folder;
+  std::ostringstream warnings;
 };
 
 TEST_F(ListInputFileTest, ReadsTheFileAndNamesItAsTyped) {
-  std::ofstream(folder_ / "grid.csv") << "dt,nt\r\n0.01,x\r\n";
-  ListReader reader = ListReader::open("grid.csv", (folder_ / "grid.csv").string(), warnings_);
+  std::ofstream(folder / "grid.csv") << "dt,nt\r\n0.01,x\r\n";
+  ListReader reader = ListReader::open("grid.csv", (folder / "grid.csv").string(), warnings);
   double dt = 0;
   int nt = 0;
   reader.skip("heading");
@@ -473,15 +474,14 @@ TEST_F(ListInputFileTest, ReadsTheFileAndNamesItAsTyped) {
 }
 
 TEST_F(ListInputFileTest, UnopenableFiles) {
-  std::filesystem::create_directory(folder_ / "folder.csv");
+  std::filesystem::create_directory(folder / "folder.csv");
   EXPECT_EQ(error_of([&] {
-              ListReader::open("missing.csv", (folder_ / "missing.csv").string(), warnings_);
+              ListReader::open("missing.csv", (folder / "missing.csv").string(), warnings);
             }),
             "missing.csv: cannot open the input file: No such file or directory");
-  EXPECT_EQ(error_of([&] {
-              ListReader::open("folder.csv", (folder_ / "folder.csv").string(), warnings_);
-            }),
-            "folder.csv: cannot open the input file: Is a directory");
+  EXPECT_EQ(
+      error_of([&] { ListReader::open("folder.csv", (folder / "folder.csv").string(), warnings); }),
+      "folder.csv: cannot open the input file: Is a directory");
 }
 
 }  // namespace
