@@ -126,8 +126,8 @@ std::vector<double> log10_of(const std::vector<double>& v) {
 }  // namespace
 
 void plot_gmpe_bias(const std::string& path, const std::vector<BiasCurve>& curves,
-                    const std::string& title, const std::string& notes) {
-  const std::string temp = temporary_for(path);
+                    const std::string& title, const std::string& notes) try {
+  fmtio::OutputFile file(path);
   Page page(kGmpeBiasPlotWidth, kGmpeBiasPlotHeight);
   page_heading(title, notes);
   double ymax = 1.0;
@@ -206,13 +206,14 @@ void plot_gmpe_bias(const std::string& path, const std::vector<BiasCurve>& curve
       pllsty(1);
     }
   }
-  page.finish(temp);
-  commit(temp, path);
+  page.finish(file);
+} catch (const fmtio::IoError& e) {
+  throw WriteError(e.what());
 }
 
 void plot_gmpe_distance(const std::string& path, const std::vector<DistancePanel>& panels,
-                        const std::string& title, const std::string& notes) {
-  const std::string temp = temporary_for(path);
+                        const std::string& title, const std::string& notes) try {
+  fmtio::OutputFile file(path);
   Page page(kGmpeDistancePlotWidth, kGmpeDistancePlotHeight);
   page_heading(title, notes);
   for (std::size_t p = 0; p < panels.size(); ++p) {
@@ -273,8 +274,9 @@ void plot_gmpe_distance(const std::string& path, const std::vector<DistancePanel
                                           : "simulated RotD50 (dots), larger of x, y (squares)";
     plptex(xlo + 0.04 * (xhi - xlo), ylo + 0.06 * (yhi - ylo), 1, 0, 0, legend);
   }
-  page.finish(temp);
-  commit(temp, path);
+  page.finish(file);
+} catch (const fmtio::IoError& e) {
+  throw WriteError(e.what());
 }
 
 std::pair<std::vector<double>, std::vector<double>> column_extremes(const std::vector<double>& y,
