@@ -91,12 +91,12 @@ int main(int argc, char** argv) {
   std::printf("read the result file:                          %6.3f s\n", since(t0));
 
   t0 = clock_type::now();
-  const Synthesis synthesis(r.nom, r.dom);
+  // The tool's records: tapered, padded to 2 n, integrated from rest (the step of the input).
+  const RecordSynthesis synthesis(r.nom, 0.01, {});
   std::vector<Motion> motions;
   for (int iob = 0; iob < r.nob; ++iob)
-    motions.push_back(
-        synthesise(point_spectra(r, iob, SignConvention::minus_iwt, {}), r.dom, synthesis));
-  std::printf("time histories (12 series per point):          %6.3f s\n", since(t0));
+    motions.push_back(synthesis.motion(point_spectra(r, iob, SignConvention::minus_iwt, {})));
+  std::printf("time histories (12 series per point, padded):  %6.3f s\n", since(t0));
 
   t0 = clock_type::now();
   const std::vector<double> periods = standard_periods();

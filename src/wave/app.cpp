@@ -331,15 +331,17 @@ void compare_with_models(const Options& options, const GmpeScenario& gs, double 
         d.larger.push_back(simulated_value(measures[i], m, gmpe::Component::larger_horizontal) *
                            scale.acc);
     }
-    for (const auto& model : models) {
-      if (!model->supports(m)) continue;
+    for (std::size_t j = 0; j < models.size(); ++j) {
+      const gmpe::GroundMotionModel& model = *models[j];
+      if (!model.supports(m)) continue;
       DistanceCurve c;
-      c.model = model->name();
+      c.model = model.name();
+      c.colour = j;
       for (const gmpe::Distances& dist : profile) {
         gmpe::Site site;
         site.distances = dist;
         site.vs30 = vs30;
-        const gmpe::Prediction pr = model->predict(eq, site, m);
+        const gmpe::Prediction pr = model.predict(eq, site, m);
         c.rrup.push_back(dist.rrup);
         c.median.push_back(pr.median * scale.acc);
         c.sigma.push_back(pr.sigma);

@@ -238,7 +238,7 @@ void plot_gmpe_distance(const std::string& path, const std::vector<DistancePanel
     pllab("rupture distance Rrup (km)", ylabel.c_str(), d.title.c_str());
     for (std::size_t i = 0; i < d.curves.size(); ++i) {
       const DistanceCurve& c = d.curves[i];
-      plcol0(model_colour(i));
+      plcol0(model_colour(c.colour));
       const std::vector<double> x = log10_of(c.rrup);
       std::vector<double> med, up, down;
       for (std::size_t k = 0; k < c.median.size(); ++k) {

@@ -45,6 +45,7 @@ void plot_gmpe_bias(const std::string& path, const std::vector<BiasCurve>& curve
 // A model's median and median times exp(+-sigma) against rupture distance.
 struct DistanceCurve {
   std::string model;
+  std::size_t colour = 0;                   // the model's index among the models, for its colour
   std::vector<double> rrup, median, sigma;  // km, units of the panel, ln
 };
 

@@ -133,6 +133,7 @@ RecordSynthesis::RecordSynthesis(int nom, double dt, const Corrections& correcti
       n_(2 * nom),
       big_n_(nom >= 1 && dt > 0 ? padded_record_length(2 * nom, dt, corrections) : 0),
       dt_(dt),
+      start_level_(corrections.highpass.has_value()),
       periodic_(nom, dt > 0 ? std::numbers::pi / (nom * dt) : 0),
       taper_(record_taper(n_)),
       forward_(static_cast<std::size_t>(big_n_), -1),
@@ -149,11 +150,21 @@ Motion RecordSynthesis::motion(const std::array<std::vector<cd>, 3>& spectra) co
   const std::vector<std::vector<double>> acc =
       periodic_.series({spectra[0], spectra[1], spectra[2]});
 
+  // With a high-pass filter, which takes out the zero frequency anyway, the level of the start
+  // (the mean over the start taper) is subtracted first: it would otherwise become an edge.
+  std::array<double, 3> level{};
+  if (start_level_) {
+    const int m = std::max(1, static_cast<int>(std::lround(kStartTaper * n_)));
+    for (int c = 0; c < 3; ++c) {
+      for (int j = 0; j < m; ++j) level[c] += acc[c][j];
+      level[c] /= m;
+    }
+  }
   // Tapered and padded: x and y in one transform, z in another.
   std::vector<cd> xy(big_n), z(big_n);
   for (int j = 0; j < n_; ++j) {
-    xy[j] = cd(acc[0][j] * taper_[j], acc[1][j] * taper_[j]);
-    z[j] = acc[2][j] * taper_[j];
+    xy[j] = cd((acc[0][j] - level[0]) * taper_[j], (acc[1][j] - level[1]) * taper_[j]);
+    z[j] = (acc[2][j] - level[2]) * taper_[j];
   }
   forward_.transform(xy);
   forward_.transform(z);

@@ -76,11 +76,13 @@ Motion point_motion(const ResultSpectra& r, int iob, SignConvention convention,
 // displacement start at rest instead of being the periodic integrals above:
 //  1. the acceleration of the file's spectra (uncorrected, ordinary convention) is synthesised
 //     as above, n = 2 nom samples of the run's time step dt;
-//  2. it is tapered with half-cosine (Hann) ramps over the first 1 % and the last 5 % of the
-//     record (the start is kept short, for early arrivals; the end is coda) and padded with zeros
-//     to N samples, N the smallest power of two of at least 2 n and of at least n + 6 / (fc dt)
-//     for a high-pass corner fc (the pad of Boore, 2005, for a zero-phase Butterworth filter of
-//     order 4), at most 16 n;
+//  2. with a high-pass filter, which takes out the zero frequency anyway, the level of the
+//     start (the mean over the first 1 %) is subtracted, so that long-period motion that is not
+//     quiet at the start leaves no edge; then the record is tapered with half-cosine (Hann)
+//     ramps over the first 1 % and the last 5 % of the record (the start is kept short, for early
+//     arrivals; the end is coda) and padded with zeros to N samples, N the smallest power of two of
+//     at least 2 n and of at least n + 6 / (fc dt) for a high-pass corner fc (the pad of Boore,
+//     2005, for a zero-phase Butterworth filter of order 4), at most 16 n;
 //  3. the corrections are applied as real gains at the N frequencies of the padded record, and
 //     the JMA filter to a copy;
 //  4. velocity and displacement are integrated exactly for the band-limited padded record, from
@@ -105,6 +107,7 @@ class RecordSynthesis {
  private:
   int nom_, n_, big_n_;
   double dt_;
+  bool start_level_;  // subtract the level of the start (with a high-pass filter)
   Synthesis periodic_;
   std::vector<double> taper_;            // n weights
   std::vector<double> gain_, jma_gain_;  // at j / (N dt), j = 0 ... N / 2

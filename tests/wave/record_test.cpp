@@ -138,5 +138,27 @@ TEST(RecordSynthesis, CorrectionsActOnThePaddedRecord) {
   }
 }
 
+// A slow oscillation over the whole period (the lowest harmonic, as simulations carry) is not
+// quiet at the start of the record: with a high-pass filter its level at the start is taken
+// off before the taper, so that it leaves no edge whose filter response would set velocity and
+// displacement moving before the pulse. Without that, the edge sets the velocity at t = 0 to
+// 14 % of its peak and the displacement to 3 %; with it, they stay near 1 %.
+TEST(RecordSynthesis, HighPassLeavesNoEdgeOfASlowOscillation) {
+  const double period = 2 * kNom * kDt;
+  const double level = 5;  // m/s^2, against a pulse peak of 44
+  ResultSpectra r = spectra_of(kNom, kDt, [](double w) { return -w * w * kPulse.spectrum(w); });
+  for (auto& c : r.spectra[0][0]) c += level * period / 2;  // level * cos(2 pi t / period)
+  Corrections c;
+  c.highpass = 0.5;
+  const Motion m = record_motion(r, 0, SignConvention::minus_iwt, kDt, c);
+  for (int k = 0; k < 3; ++k) {
+    double peak_v = 0, peak_d = 0;
+    for (double x : m.vel[k]) peak_v = std::max(peak_v, std::abs(x));
+    for (double x : m.disp[k]) peak_d = std::max(peak_d, std::abs(x));
+    EXPECT_LT(std::abs(m.vel[k][0]), 0.02 * peak_v) << k;
+    EXPECT_LT(std::abs(m.disp[k][0]), 0.02 * peak_d) << k;
+  }
+}
+
 }  // namespace
 }  // namespace duvore::wave
