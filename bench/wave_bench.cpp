@@ -26,11 +26,11 @@
 namespace {
 
 namespace fs = std::filesystem;
-using clock_type = std::chrono::steady_clock;
+using Clock = std::chrono::steady_clock;
 using namespace duvore::wave;
 
-double since(clock_type::time_point t0) {
-  return std::chrono::duration<double>(clock_type::now() - t0).count();
+double since(Clock::time_point t0) {
+  return std::chrono::duration<double>(Clock::now() - t0).count();
 }
 
 // The shipped example, enlarged to full capacity: 8192 samples (nom = 4096) and 51 observation
@@ -59,7 +59,7 @@ void write_full_capacity_input(const fs::path& path) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv) try {
   fs::path dir;
   if (argc > 1) {
     dir = argv[1];
@@ -69,7 +69,7 @@ int main(int argc, char** argv) {
   }
   fs::create_directories(dir);
   const fs::path file = dir / "grfault.axyz";
-  auto t0 = clock_type::now();
+  auto t0 = Clock::now();
   {
     write_full_capacity_input(dir / "varnak2x-in.csv");
     std::istringstream console_in("varnak2x-in.csv\n");
@@ -86,26 +86,30 @@ int main(int argc, char** argv) {
       "simulate, not counted below)\n",
       r.nob, r.nom, static_cast<double>(fs::file_size(file)) / 1e6, since(t0));
 
-  t0 = clock_type::now();
+  t0 = Clock::now();
   (void)read_result_file(file.string());
   std::printf("read the result file:                          %6.3f s\n", since(t0));
 
-  t0 = clock_type::now();
+  t0 = Clock::now();
   // The tool's records: tapered, padded to 2 n, integrated from rest (the step of the input).
   const RecordSynthesis synthesis(r.nom, 0.01, {});
   std::vector<Motion> motions;
+  motions.reserve(r.nob);
   for (int iob = 0; iob < r.nob; ++iob)
     motions.push_back(synthesis.motion(point_spectra(r, iob, SignConvention::minus_iwt, {})));
   std::printf("time histories (12 series per point, padded):  %6.3f s\n", since(t0));
 
-  t0 = clock_type::now();
+  t0 = Clock::now();
   const std::vector<double> periods = standard_periods();
   for (const Motion& m : motions) (void)measure_point(m, periods, 0.05);
   std::printf("intensity measures (61 periods, RotD, JMA):    %6.3f s\n", since(t0));
 
-  t0 = clock_type::now();
+  t0 = Clock::now();
   std::ostringstream console;
   run_wave(parse_options({file.string()}), console);
   std::printf("whole tool, all outputs and plots:             %6.3f s  (outputs in %s)\n",
               since(t0), (dir / "wave").string().c_str());
+} catch (const std::exception& e) {
+  std::fprintf(stderr, "wave_bench: %s\n", e.what());
+  return 1;
 }

@@ -27,7 +27,7 @@ struct Row {
 };
 
 // clang-format off
-constexpr Row kRows[] = {
+constexpr Row rows[] = {
     {-1, 5.037, 5.078, 4.849, 5.033, 1.073, -0.1536, 0.2252, 6.2, -1.243, 0.1489, -0.00344, 5.3, 0.004345, -0.00033, -0.84, 1300, -0.1, -0.00844, 105, 272, 0.082, 0.08, 0.644, 0.552, 0.401, 0.346},
     {0, 0.4473, 0.4856, 0.2459, 0.4539, 1.431, 0.05053, -0.1662, 5.5, -1.134, 0.1917, -0.008088, 4.5, 0.0028576, -0.00255, -0.6, 1500, -0.15, -0.00701, 110, 270, 0.1, 0.07, 0.695, 0.495, 0.398, 0.348},
     {0.01, 0.4534, 0.4916, 0.2519, 0.4599, 1.421, 0.04932, -0.1659, 5.5, -1.134, 0.1916, -0.008088, 4.5, 0.0028159, -0.0024367, -0.60372, 1500.2, -0.14833, -0.00701, 111.67, 270, 0.096, 0.07, 0.698, 0.499, 0.402, 0.345},
@@ -138,15 +138,15 @@ constexpr Row kRows[] = {
 };
 // clang-format on
 
-constexpr double kMref = 4.5, kRref = 1, kVref = 760, kF1 = 0, kF3 = 0.1, kV1 = 225, kV2 = 300;
-constexpr double kGravity = 9.80665;  // m/s^2, for medians in g
+constexpr double m_ref = 4.5, r_ref = 1, v_ref = 760, f1 = 0, f3 = 0.1, v1 = 225, v2 = 300;
+constexpr double gravity = 9.80665;  // m/s^2, for medians in g
 
-constexpr std::size_t kPgv = 0, kPga = 1, kFirstPsa = 2;
-constexpr std::size_t kRowCount = std::size(kRows);
+constexpr std::size_t pgv_row = 0, pga_row = 1, first_psa_row = 2;
+constexpr std::size_t row_count = std::size(rows);
 
-constexpr auto kPeriods = [] {
-  std::array<double, kRowCount - kFirstPsa> p{};
-  for (std::size_t i = 0; i < p.size(); ++i) p[i] = kRows[kFirstPsa + i].period;
+constexpr auto table_periods = [] {
+  std::array<double, row_count - first_psa_row> p{};
+  for (std::size_t i = 0; i < p.size(); ++i) p[i] = rows[first_psa_row + i].period;
   return p;
 }();
 
@@ -178,19 +178,19 @@ double path_term(const Row& r, const Earthquake& eq, double rjb, Bssa14::Region 
   if (region == Bssa14::Region::china_turkey) dc3 = r.dc3_china_turkey;
   if (region == Bssa14::Region::italy_japan) dc3 = r.dc3_italy_japan;
   const double big_r = std::sqrt(rjb * rjb + r.h * r.h);
-  return (r.c1 + r.c2 * (eq.mw - kMref)) * std::log(big_r / kRref) + (r.c3 + dc3) * (big_r - kRref);
+  return (r.c1 + r.c2 * (eq.mw - m_ref)) * std::log(big_r / r_ref) + (r.c3 + dc3) * (big_r - r_ref);
 }
 
 // ln of the median in g (PGA, PSA) or cm/s (PGV) of one row.
 double ln_median(const Row& r, const Earthquake& eq, const Site& site, Bssa14::Region region) {
-  const Row& pga = kRows[kPga];
+  const Row& pga = rows[pga_row];
   // PGA (g) on the reference rock of Vs30 = 760 m/s drives the nonlinear site term.
   const double rjb = site.distances.rjb;
   const double pga_rock = std::exp(event_term(pga, eq) + path_term(pga, eq, rjb, region));
-  const double f_lin = r.c * std::log(std::min(site.vs30, r.vc) / kVref);
+  const double f_lin = r.c * std::log(std::min(site.vs30, r.vc) / v_ref);
   const double f2 =
-      r.f4 * (std::exp(r.f5 * (std::min(site.vs30, kVref) - 360)) - std::exp(r.f5 * (kVref - 360)));
-  const double f_nl = kF1 + f2 * std::log((pga_rock + kF3) / kF3);
+      r.f4 * (std::exp(r.f5 * (std::min(site.vs30, v_ref) - 360)) - std::exp(r.f5 * (v_ref - 360)));
+  const double f_nl = f1 + f2 * std::log((pga_rock + f3) / f3);
   return event_term(r, eq) + path_term(r, eq, rjb, region) + f_lin + f_nl;
 }
 
@@ -206,7 +206,7 @@ double sigma(const Row& r, const Earthquake& eq, const Site& site) {
   const double tau = r.tau1 + (r.tau2 - r.tau1) * m;
   double phi = r.phi1 + (r.phi2 - r.phi1) * m;
   phi += r.dphi_r * log_fraction(site.distances.rjb, r.r1, r.r2);
-  phi -= r.dphi_v * (1 - log_fraction(site.vs30, kV1, kV2));
+  phi -= r.dphi_v * (1 - log_fraction(site.vs30, v1, v2));
   return std::sqrt(phi * phi + tau * tau);
 }
 
@@ -216,38 +216,39 @@ std::string Bssa14::reference() const {
   return "Boore, Stewart, Seyhan & Atkinson (2014), Earthquake Spectra 30(3)";
 }
 
-std::span<const double> Bssa14::periods() { return kPeriods; }
+std::span<const double> Bssa14::periods() { return table_periods; }
 
 bool Bssa14::supports(const Measure& m) const {
   if (m.quantity != Quantity::psa) return true;
-  return m.period >= kPeriods.front() && m.period <= kPeriods.back();
+  return m.period >= table_periods.front() && m.period <= table_periods.back();
 }
 
 Prediction Bssa14::predict(const Earthquake& eq, const Site& site, const Measure& m) const {
   if (!supports(m)) throw std::invalid_argument("BSSA14: period outside 0.01 ... 10 s");
   if (m.quantity == Quantity::pgv) {
-    const Row& r = kRows[kPgv];
+    const Row& r = rows[pgv_row];
     return {std::exp(ln_median(r, eq, site, region_)) / 100, sigma(r, eq, site)};
   }
   if (m.quantity == Quantity::pga) {
-    const Row& r = kRows[kPga];
-    return {std::exp(ln_median(r, eq, site, region_)) * kGravity, sigma(r, eq, site)};
+    const Row& r = rows[pga_row];
+    return {std::exp(ln_median(r, eq, site, region_)) * gravity, sigma(r, eq, site)};
   }
   // The bracketing rows; a period within 1e-9 relative of a tabulated one takes that row.
-  const auto hi = std::lower_bound(kPeriods.begin(), kPeriods.end(), m.period * (1 - 1e-9));
-  const std::size_t i = kFirstPsa + static_cast<std::size_t>(hi - kPeriods.begin());
-  const Row& b = kRows[i];
+  const auto hi =
+      std::lower_bound(table_periods.begin(), table_periods.end(), m.period * (1 - 1e-9));
+  const std::size_t i = first_psa_row + static_cast<std::size_t>(hi - table_periods.begin());
+  const Row& b = rows[i];
   double ln_y = ln_median(b, eq, site, region_);
   double s = sigma(b, eq, site);
   if (std::abs(m.period - b.period) > 1e-9 * b.period) {
-    const Row& a = kRows[i - 1];
+    const Row& a = rows[i - 1];
     const double u = std::log(m.period / a.period) / std::log(b.period / a.period);
     const double ln_a = ln_median(a, eq, site, region_);
     const double s_a = sigma(a, eq, site);
     ln_y = ln_a + u * (ln_y - ln_a);
     s = s_a + u * (s - s_a);
   }
-  return {std::exp(ln_y) * kGravity, s};
+  return {std::exp(ln_y) * gravity, s};
 }
 
 }  // namespace duvore::gmpe

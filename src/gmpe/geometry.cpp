@@ -7,7 +7,7 @@ namespace duvore::gmpe {
 
 namespace {
 
-constexpr double kKm = 1000;
+constexpr double metres_per_km = 1000;
 
 }  // namespace
 
@@ -33,15 +33,17 @@ Distances distances(const FaultPlane& f, const Point& p) {
   const double gc = across - std::clamp(across, 0.0, span);
 
   Distances d;
-  d.rrup = std::sqrt(ex * ex + ey * ey + ez * ez) / kKm;
-  d.rjb = std::sqrt(ga * ga + gc * gc) / kKm;
-  d.rx = (span - across) / kKm;  // from the top-edge trace toward the down-dip side
-  d.ry0 = std::max({0.0, -along, along - f.length}) / kKm;
+  d.rrup = std::sqrt(ex * ex + ey * ey + ez * ez) / metres_per_km;
+  d.rjb = std::sqrt(ga * ga + gc * gc) / metres_per_km;
+  d.rx = (span - across) / metres_per_km;  // from the top-edge trace toward the down-dip side
+  d.ry0 = std::max({0.0, -along, along - f.length}) / metres_per_km;
   return d;
 }
 
-double top_depth(const FaultPlane& f) { return (f.z - f.width * std::sin(f.dip)) / kKm; }
+double top_depth(const FaultPlane& f) { return (f.z - f.width * std::sin(f.dip)) / metres_per_km; }
 
-double centre_depth(const FaultPlane& f) { return (f.z - 0.5 * f.width * std::sin(f.dip)) / kKm; }
+double centre_depth(const FaultPlane& f) {
+  return (f.z - 0.5 * f.width * std::sin(f.dip)) / metres_per_km;
+}
 
 }  // namespace duvore::gmpe

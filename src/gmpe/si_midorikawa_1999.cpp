@@ -15,12 +15,12 @@ namespace {
 struct Coefficients {
   double a, h, e, c0, k;  // log10 Y = a Mw + h D + e - log10(X + c0 10^(0.5 Mw)) - k X
 };
-constexpr Coefficients kPga{0.50, 0.0043, 0.61, 0.0055, 0.003};
-constexpr Coefficients kPgv{0.58, 0.0038, -1.29, 0.0028, 0.002};
+constexpr Coefficients pga_coefficients{0.50, 0.0043, 0.61, 0.0055, 0.003};
+constexpr Coefficients pgv_coefficients{0.58, 0.0038, -1.29, 0.0028, 0.002};
 
 // Fujimoto and Midorikawa (2006): log10 ARV = 2.367 - 0.852 log10 Vs30.
-constexpr double kArvSlope = 0.852, kPgvVs30 = 600;
-constexpr double kSigmaPga = 0.27;
+constexpr double arv_slope = 0.852, pgv_vs30 = 600;
+constexpr double sigma_pga = 0.27;
 
 double log10_median(const Coefficients& c, const Earthquake& eq, double x) {
   return c.a * eq.mw + c.h * eq.depth + c.e - std::log10(x + c.c0 * std::pow(10.0, 0.5 * eq.mw)) -
@@ -46,9 +46,10 @@ Prediction SiMidorikawa1999::predict(const Earthquake& eq, const Site& site,
   if (!supports(m)) throw std::invalid_argument("SM99: PGA and PGV only");
   const double x = site.distances.rrup;
   if (m.quantity == Quantity::pga)  // cm/s^2
-    return {std::pow(10.0, log10_median(kPga, eq, x)) / 100, kSigmaPga * std::numbers::ln10};
-  const double amplification = std::pow(site.vs30 / kPgvVs30, -kArvSlope);
-  return {std::pow(10.0, log10_median(kPgv, eq, x)) * amplification / 100,
+    return {std::pow(10.0, log10_median(pga_coefficients, eq, x)) / 100,
+            sigma_pga * std::numbers::ln10};
+  const double amplification = std::pow(site.vs30 / pgv_vs30, -arv_slope);
+  return {std::pow(10.0, log10_median(pgv_coefficients, eq, x)) * amplification / 100,
           sigma_pgv(x) * std::numbers::ln10};
 }
 

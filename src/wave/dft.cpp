@@ -8,21 +8,21 @@
 namespace duvore::wave {
 namespace {
 
-using cd = std::complex<double>;
+using cplx = std::complex<double>;
 
 bool is_power_of_two(std::size_t n) { return n != 0 && (n & (n - 1)) == 0; }
 
 // exp(sign * 2 pi i * num / den) with num reduced modulo den first, so that large products
 // j*m or k*k do not lose the angle's digits.
-cd unit_root(std::int64_t num, std::int64_t den, int sign) {
+cplx unit_root(std::int64_t num, std::int64_t den, int sign) {
   num %= den;
   double angle =
       sign * 2.0 * std::numbers::pi * static_cast<double>(num) / static_cast<double>(den);
   return {std::cos(angle), std::sin(angle)};
 }
 
-std::vector<cd> root_table(std::size_t n, int sign) {
-  std::vector<cd> root(n / 2);
+std::vector<cplx> root_table(std::size_t n, int sign) {
+  std::vector<cplx> root(n / 2);
   for (std::size_t k = 0; k < n / 2; ++k)
     root[k] = unit_root(static_cast<std::int64_t>(k), static_cast<std::int64_t>(n), sign);
   return root;
@@ -31,7 +31,7 @@ std::vector<cd> root_table(std::size_t n, int sign) {
 // Iterative radix-2 transform of a[0 ... n-1], in place: bit-reversal permutation, then
 // butterflies whose twiddles come from one table of the n-th roots of unity (no recurrence, so
 // no drift).
-void fft_pow2(cd* a, std::size_t n, const std::vector<cd>& root) {
+void fft_pow2(cplx* a, std::size_t n, const std::vector<cplx>& root) {
   if (n < 2) return;
   for (std::size_t i = 1, j = 0; i < n; ++i) {
     std::size_t bit = n >> 1;
@@ -43,8 +43,8 @@ void fft_pow2(cd* a, std::size_t n, const std::vector<cd>& root) {
     const std::size_t half = len / 2, step = n / len;
     for (std::size_t start = 0; start < n; start += len) {
       for (std::size_t k = 0; k < half; ++k) {
-        cd u = a[start + k];
-        cd v = a[start + k + half] * root[k * step];
+        cplx u = a[start + k];
+        cplx v = a[start + k + half] * root[k * step];
         a[start + k] = u + v;
         a[start + k + half] = u - v;
       }
@@ -72,22 +72,22 @@ Dft::Dft(std::size_t n, int sign) : n_(n) {
   while (m_ < 2 * n - 1) m_ <<= 1;
   root_ = root_table(m_, -1);
   iroot_ = root_table(m_, +1);
-  kernel_.assign(m_, cd{});
+  kernel_.assign(m_, cplx{});
   kernel_[0] = std::conj(chirp_[0]);
   for (std::size_t k = 1; k < n; ++k) kernel_[k] = kernel_[m_ - k] = std::conj(chirp_[k]);
   fft_pow2(kernel_.data(), m_, root_);
   const double scale = 1.0 / static_cast<double>(m_);
-  for (cd& v : kernel_) v *= scale;
+  for (cplx& v : kernel_) v *= scale;
 }
 
-void Dft::transform(std::vector<cd>& a) const {
+void Dft::transform(std::vector<cplx>& a) const {
   if (a.size() != n_) throw std::invalid_argument("Dft: wrong length");
   if (n_ == 0) return;
   if (chirp_.empty()) {
     fft_pow2(a.data(), n_, root_);
     return;
   }
-  std::vector<cd> b(m_);
+  std::vector<cplx> b(m_);
   for (std::size_t j = 0; j < n_; ++j) b[j] = a[j] * chirp_[j];
   fft_pow2(b.data(), m_, root_);
   for (std::size_t i = 0; i < m_; ++i) b[i] *= kernel_[i];
@@ -95,9 +95,9 @@ void Dft::transform(std::vector<cd>& a) const {
   for (std::size_t i = 0; i < n_; ++i) a[i] = chirp_[i] * b[i];
 }
 
-std::vector<cd> dft(std::span<const cd> x, int sign) {
+std::vector<cplx> dft(std::span<const cplx> x, int sign) {
   Dft plan(x.size(), sign);
-  std::vector<cd> a(x.begin(), x.end());
+  std::vector<cplx> a(x.begin(), x.end());
   plan.transform(a);
   return a;
 }

@@ -16,42 +16,42 @@ namespace {
 
 // Word indices of the SAC header (version 6) that are set here.
 enum SacFloat {
-  kDelta = 0,
-  kDepmin = 1,
-  kDepmax = 2,
-  kB = 5,
-  kE = 6,
-  kUser0 = 40,
-  kUser1 = 41,
-  kUser2 = 42,
-  kUser3 = 43,
-  kDepmen = 56,
-  kCmpaz = 57,
-  kCmpinc = 58
+  word_delta = 0,
+  word_depmin = 1,
+  word_depmax = 2,
+  word_b = 5,
+  word_e = 6,
+  word_user0 = 40,
+  word_user1 = 41,
+  word_user2 = 42,
+  word_user3 = 43,
+  word_depmen = 56,
+  word_cmpaz = 57,
+  word_cmpinc = 58
 };
 enum SacInt {
-  kNvhdr = 76,
-  kNpts = 79,
-  kIftype = 85,
-  kIdep = 86,
-  kIztype = 87,
-  kLeven = 105,
-  kLpspol = 106,
-  kLovrok = 107,
-  kLcalda = 108
+  word_nvhdr = 76,
+  word_npts = 79,
+  word_iftype = 85,
+  word_idep = 86,
+  word_iztype = 87,
+  word_leven = 105,
+  word_lpspol = 106,
+  word_lovrok = 107,
+  word_lcalda = 108
 };
 // String slots, in bytes from the start of the strings (byte 440 of the header).
 enum SacString {
-  kKstnm = 0,
-  kKevnm = 8,
-  kKuser0 = 136,
-  kKuser1 = 144,
-  kKuser2 = 152,
-  kKcmpnm = 160,
-  kKinst = 184
+  char_kstnm = 0,
+  char_kevnm = 8,
+  char_kuser0 = 136,
+  char_kuser1 = 144,
+  char_kuser2 = 152,
+  char_kcmpnm = 160,
+  char_kinst = 184
 };
-constexpr int kSacWords = 110, kSacStringBytes = 192;
-constexpr int kItime = 1, kIacc = 8, kIb = 9;
+constexpr int sac_words = 110, sac_string_bytes = 192;
+constexpr int sac_itime = 1, sac_iacc = 8, sac_ib = 9;
 
 void put_le32(std::string& out, std::size_t at, std::uint32_t v) {
   for (int b = 0; b < 4; ++b) out[at + b] = static_cast<char>((v >> (8 * b)) & 0xff);
@@ -68,7 +68,7 @@ float to_float(double v) {
 
 std::string sac_file(std::span<const double> samples, double dt, const SacInfo& info) {
   static_assert(sizeof(float) == 4 && std::numeric_limits<float>::is_iec559);
-  std::string out(4 * kSacWords + kSacStringBytes + 4 * samples.size(), '\0');
+  std::string out(4 * sac_words + sac_string_bytes + 4 * samples.size(), '\0');
   std::array<float, 70> f;
   f.fill(-12345.0f);
   std::array<std::int32_t, 40> n;
@@ -80,46 +80,47 @@ std::string sac_file(std::span<const double> samples, double dt, const SacInfo& 
     hi = j == 0 ? samples[j] : std::max(hi, samples[j]);
     sum += samples[j];
   }
-  f[kDelta] = static_cast<float>(dt);
-  f[kDepmin] = to_float(lo);
-  f[kDepmax] = to_float(hi);
-  f[kDepmen] = npts ? to_float(sum / static_cast<double>(npts)) : 0.0f;
-  f[kB] = 0;
-  f[kE] = static_cast<float>(dt * (npts ? npts - 1 : 0));
-  f[kCmpaz] = static_cast<float>(info.azimuth);
-  f[kCmpinc] = static_cast<float>(info.incidence);
-  if (info.highpass) f[kUser0] = static_cast<float>(*info.highpass);
-  if (info.lowpass) f[kUser1] = static_cast<float>(*info.lowpass);
-  f[kUser2] = info.free_surface ? 2.0f : 1.0f;
-  if (info.kappa) f[kUser3] = static_cast<float>(*info.kappa);
-  n[kNvhdr - 70] = 6;
-  n[kNpts - 70] = static_cast<std::int32_t>(npts);
-  n[kIftype - 70] = kItime;
-  n[kIdep - 70] = kIacc;
-  n[kIztype - 70] = kIb;
-  n[kLeven - 70] = 1;
-  n[kLpspol - 70] = 0;
-  n[kLovrok - 70] = 1;
-  n[kLcalda - 70] = 0;
-  for (int i = 0; i < 70; ++i) put_le32(out, 4 * i, std::bit_cast<std::uint32_t>(f[i]));
-  for (int i = 0; i < 40; ++i) put_le32(out, 4 * (70 + i), static_cast<std::uint32_t>(n[i]));
+  f[word_delta] = static_cast<float>(dt);
+  f[word_depmin] = to_float(lo);
+  f[word_depmax] = to_float(hi);
+  f[word_depmen] = npts ? to_float(sum / static_cast<double>(npts)) : 0.0f;
+  f[word_b] = 0;
+  f[word_e] = static_cast<float>(dt * (npts ? npts - 1 : 0));
+  f[word_cmpaz] = static_cast<float>(info.azimuth);
+  f[word_cmpinc] = static_cast<float>(info.incidence);
+  if (info.highpass) f[word_user0] = static_cast<float>(*info.highpass);
+  if (info.lowpass) f[word_user1] = static_cast<float>(*info.lowpass);
+  f[word_user2] = info.free_surface ? 2.0f : 1.0f;
+  if (info.kappa) f[word_user3] = static_cast<float>(*info.kappa);
+  n[word_nvhdr - 70] = 6;
+  n[word_npts - 70] = static_cast<std::int32_t>(npts);
+  n[word_iftype - 70] = sac_itime;
+  n[word_idep - 70] = sac_iacc;
+  n[word_iztype - 70] = sac_ib;
+  n[word_leven - 70] = 1;
+  n[word_lpspol - 70] = 0;
+  n[word_lovrok - 70] = 1;
+  n[word_lcalda - 70] = 0;
+  for (std::size_t i = 0; i < 70; ++i) put_le32(out, 4 * i, std::bit_cast<std::uint32_t>(f[i]));
+  for (std::size_t i = 0; i < 40; ++i)
+    put_le32(out, 4 * (70 + i), static_cast<std::uint32_t>(n[i]));
 
-  char* s = out.data() + 4 * kSacWords;
-  for (int slot = 0; slot < kSacStringBytes; slot += 8) std::memcpy(s + slot, "-12345  ", 8);
-  std::memcpy(s + kKevnm + 8, "        ", 8);  // kevnm is 16 characters
+  char* s = out.data() + std::ptrdiff_t{4} * sac_words;
+  for (int slot = 0; slot < sac_string_bytes; slot += 8) std::copy_n("-12345  ", 8, s + slot);
+  std::fill_n(s + char_kevnm + 8, 8, ' ');  // kevnm is 16 characters
   auto put_string = [&](int at, const std::string& text, std::size_t width) {
     std::memset(s + at, ' ', width);
-    std::memcpy(s + at, text.data(), std::min(text.size(), width));
+    std::copy_n(text.data(), std::min(text.size(), width), s + at);
   };
-  put_string(kKstnm, info.station, 8);
-  put_string(kKevnm, "duvore2013", 16);
-  put_string(kKcmpnm, info.component, 8);
-  put_string(kKinst, "SYNTH", 8);
-  put_string(kKuser0, info.units, 8);
-  if (info.free_surface) put_string(kKuser1, "FREESURF", 8);
-  if (info.site) put_string(kKuser2, "SITEAMP", 8);
+  put_string(char_kstnm, info.station, 8);
+  put_string(char_kevnm, "duvore2013", 16);
+  put_string(char_kcmpnm, info.component, 8);
+  put_string(char_kinst, "SYNTH", 8);
+  put_string(char_kuser0, info.units, 8);
+  if (info.free_surface) put_string(char_kuser1, "FREESURF", 8);
+  if (info.site) put_string(char_kuser2, "SITEAMP", 8);
 
-  std::size_t at = 4 * kSacWords + kSacStringBytes;
+  std::size_t at = 4 * sac_words + sac_string_bytes;
   for (double v : samples) {
     put_le32(out, at, std::bit_cast<std::uint32_t>(to_float(v)));
     at += 4;

@@ -6,6 +6,7 @@
 
 // Under LeakSanitizer: fontconfig (behind the cairo PNG device) and libltdl (PLplot's driver
 // loader) keep process-lifetime caches they never free; only those libraries are suppressed.
+// NOLINTNEXTLINE(bugprone-reserved-identifier): the name the sanitizer runtime looks for
 extern "C" const char* __lsan_default_suppressions() {
   return "leak:libfontconfig.so\nleak:libltdl.so\n";
 }
@@ -15,7 +16,7 @@ int main(int argc, char** argv) {
   try {
     const Options options = parse_options(std::vector<std::string>(argv + 1, argv + argc));
     if (options.help) {
-      std::cout << kUsage;
+      std::cout << usage_text;
       return static_cast<int>(WaveExit::success);
     }
     run_wave(options, std::cout, std::cerr);

@@ -15,7 +15,7 @@
 namespace duvore::wave {
 namespace {
 
-constexpr const char* kComponent[3] = {"x", "y", "z"};
+constexpr const char* component_names[3] = {"x", "y", "z"};
 
 // Draws into an RGB buffer (PLplot's memcairo device: the same cairo rendering as its PNG
 // device) that write_png then encodes. The PNG device compresses at zlib's default level,
@@ -128,7 +128,7 @@ std::vector<double> log10_of(const std::vector<double>& v) {
 void plot_gmpe_bias(const std::string& path, const std::vector<BiasCurve>& curves,
                     const std::string& title, const std::string& notes) try {
   fmtio::OutputFile file(path);
-  Page page(kGmpeBiasPlotWidth, kGmpeBiasPlotHeight);
+  Page page(gmpe_bias_plot_width, gmpe_bias_plot_height);
   page_heading(title, notes);
   double ymax = 1.0;
   for (const BiasCurve& c : curves) {
@@ -214,7 +214,7 @@ void plot_gmpe_bias(const std::string& path, const std::vector<BiasCurve>& curve
 void plot_gmpe_distance(const std::string& path, const std::vector<DistancePanel>& panels,
                         const std::string& title, const std::string& notes) try {
   fmtio::OutputFile file(path);
-  Page page(kGmpeDistancePlotWidth, kGmpeDistancePlotHeight);
+  Page page(gmpe_distance_plot_width, gmpe_distance_plot_height);
   page_heading(title, notes);
   for (std::size_t p = 0; p < panels.size(); ++p) {
     const DistancePanel& d = panels[p];
@@ -283,7 +283,7 @@ std::pair<std::vector<double>, std::vector<double>> column_extremes(const std::v
                                                                     double dt, int bins) {
   std::vector<double> tx, ty;
   const std::size_t n = y.size();
-  if (n <= static_cast<std::size_t>(2 * bins)) {
+  if (n <= 2 * static_cast<std::size_t>(bins)) {
     for (std::size_t j = 0; j < n; ++j) tx.push_back(j * dt), ty.push_back(y[j]);
     return {tx, ty};
   }
@@ -305,7 +305,7 @@ std::pair<std::vector<double>, std::vector<double>> column_extremes(const std::v
 void plot_motion(const std::string& path, const Motion& m, const UnitScale& scale,
                  const std::string& title, const std::string& notes) try {
   fmtio::OutputFile file(path);
-  Page page(kMotionPlotWidth, kMotionPlotHeight);
+  Page page(motion_plot_width, motion_plot_height);
   page_heading(title, notes);
   const double tmax = m.grid.n * m.grid.dt;
   const std::array<const std::array<std::vector<double>, 3>*, 3> rows = {&m.acc, &m.vel, &m.disp};
@@ -322,7 +322,7 @@ void plot_motion(const std::string& path, const Motion& m, const UnitScale& scal
       plcol0(1);
       plwind(0, tmax, -h, h);
       plbox("bcnst", 0, 0, "bcnstv", 0, 0);
-      const std::string top = row == 0 ? std::string("component ") + kComponent[c] : "";
+      const std::string top = row == 0 ? std::string("component ") + component_names[c] : "";
       pllab(row == 2 ? "time (s)" : "", c == 0 ? quantity[row].c_str() : "", top.c_str());
       auto [tx, ty] = column_extremes(y, m.grid.dt, 800);
       for (double& v : ty) v *= factor[row];
@@ -338,7 +338,7 @@ void plot_motion(const std::string& path, const Motion& m, const UnitScale& scal
 void plot_response(const std::string& path, const std::vector<PointMeasures>& points,
                    const UnitScale& scale, const std::string& title, const std::string& notes) try {
   fmtio::OutputFile file(path);
-  Page page(kResponsePlotWidth, kResponsePlotHeight);
+  Page page(response_plot_width, response_plot_height);
   page_heading(title, notes);
   // Points coloured along a ramp from blue (first) to red (last).
   const PLFLT pos[] = {0, 0.5, 1}, red[] = {0, 0.1, 0.85}, green[] = {0.2, 0.6, 0.1},
@@ -373,7 +373,8 @@ void plot_response(const std::string& path, const std::vector<PointMeasures>& po
   std::snprintf(damping, sizeof damping, "period (s), %g %% damping",
                 points.empty() ? 5.0 : 100 * points.front().damping);
   for (int panel = 0; panel < 4; ++panel) {
-    const double x0 = 0.09 + (panel % 2) * 0.48, y1 = 0.87 - (panel / 2) * 0.45;
+    const int column = panel % 2, row = panel / 2;
+    const double x0 = 0.09 + column * 0.48, y1 = 0.87 - row * 0.45;
     plvpor(x0, x0 + 0.38, y1 - 0.34, y1);
     plcol0(1);
     plwind(xlo, xhi, ylo, yhi);

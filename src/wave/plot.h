@@ -11,8 +11,8 @@
 
 namespace duvore::wave {
 
-inline constexpr int kMotionPlotWidth = 1500, kMotionPlotHeight = 1000;
-inline constexpr int kResponsePlotWidth = 1200, kResponsePlotHeight = 900;
+inline constexpr int motion_plot_width = 1500, motion_plot_height = 1000;
+inline constexpr int response_plot_width = 1200, response_plot_height = 900;
 
 // Nine panels: acceleration, velocity and displacement (rows) of x, y and z (columns), in the
 // units of `scale`, with a title line and a line of notes (the corrections) above them.
@@ -24,8 +24,8 @@ void plot_motion(const std::string& path, const Motion& m, const UnitScale& scal
 void plot_response(const std::string& path, const std::vector<PointMeasures>& points,
                    const UnitScale& scale, const std::string& title, const std::string& notes);
 
-inline constexpr int kGmpeBiasPlotWidth = 1200, kGmpeBiasPlotHeight = 800;
-inline constexpr int kGmpeDistancePlotWidth = 1400, kGmpeDistancePlotHeight = 700;
+inline constexpr int gmpe_bias_plot_width = 1200, gmpe_bias_plot_height = 800;
+inline constexpr int gmpe_distance_plot_width = 1400, gmpe_distance_plot_height = 700;
 
 // The bias of one model: the mean natural-log residual over the points and the model's mean
 // standard deviation, over period (PSA) and for PGA and PGV when the model predicts them.

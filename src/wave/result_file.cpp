@@ -13,7 +13,7 @@
 namespace duvore::wave {
 namespace {
 
-constexpr int kDataLineLength = 1 + 6 * 12;  // 1X,6E12.5
+constexpr int data_line_length = 1 + 6 * 12;  // 1X,6E12.5
 
 std::string_view trim(std::string_view s) {
   while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
@@ -146,8 +146,8 @@ ResultSpectra read_result_file(std::istream& in, const std::string& name) {
   }
   if (!trim(line.size() > 11 ? std::string_view(line).substr(11) : "").empty())
     lines.fail("number of observation points: unexpected text after column 11");
-  if (r.nob < 1 || r.nob > kMaxPoints)
-    lines.fail("number of observation points: expected 1 to " + std::to_string(kMaxPoints) +
+  if (r.nob < 1 || r.nob > max_points)
+    lines.fail("number of observation points: expected 1 to " + std::to_string(max_points) +
                ", found " + std::to_string(r.nob));
 
   for (int i = 0; i < 3; ++i) {
@@ -165,8 +165,8 @@ ResultSpectra read_result_file(std::istream& in, const std::string& name) {
                               .c_str());
       std::string_view body = std::string_view(line);
       while (!body.empty() && body.back() == ' ') body.remove_suffix(1);
-      if (body.size() != static_cast<std::size_t>(kDataLineLength))
-        lines.fail("expected a line of " + std::to_string(kDataLineLength) +
+      if (body.size() != static_cast<std::size_t>(data_line_length))
+        lines.fail("expected a line of " + std::to_string(data_line_length) +
                    " characters (a blank and six 12-column numbers), found " +
                    std::to_string(body.size()));
       std::array<double, 6> v{};
@@ -174,9 +174,9 @@ ResultSpectra read_result_file(std::istream& in, const std::string& name) {
         try {
           v[f] = parse_real_field(column_field(body, f, 12));
         } catch (const WaveError& e) {
-          static constexpr const char* kField[6] = {"Re gx", "Im gx", "Re gy",
-                                                    "Im gy", "Re gz", "Im gz"};
-          lines.fail("field " + std::to_string(f + 1) + " (" + kField[f] + "): " + e.what() +
+          static constexpr const char* field_names[6] = {"Re gx", "Im gx", "Re gy",
+                                                         "Im gy", "Re gz", "Im gz"};
+          lines.fail("field " + std::to_string(f + 1) + " (" + field_names[f] + "): " + e.what() +
                      ", expected a number such as 0.12345E-03");
         }
       }
@@ -199,16 +199,17 @@ ResultSpectra read_result_file(const std::string& path) {
 }
 
 std::optional<SignConvention> read_listing_sign(std::istream& in, const std::string& name) {
-  static constexpr std::string_view kChanged = "SIGNS OF IMAGINARY PARTS FOR RESULTS ARE CHANGED";
-  static constexpr std::string_view kNotChanged =
+  static constexpr std::string_view changed_text =
+      "SIGNS OF IMAGINARY PARTS FOR RESULTS ARE CHANGED";
+  static constexpr std::string_view not_changed_text =
       "SIGNS OF IMAGINARY PARTS FOR RESULTS ARE NOT CHANGED";
   int changed_line = 0, unchanged_line = 0, number = 0;
   std::string line;
   while (std::getline(in, line)) {
     ++number;
     std::string_view t = trim(line);
-    if (t == kChanged && changed_line == 0) changed_line = number;
-    if (t == kNotChanged && unchanged_line == 0) unchanged_line = number;
+    if (t == changed_text && changed_line == 0) changed_line = number;
+    if (t == not_changed_text && unchanged_line == 0) unchanged_line = number;
   }
   if (changed_line && unchanged_line)
     throw WaveError(name + ":" + std::to_string(std::max(changed_line, unchanged_line)) +

@@ -10,19 +10,19 @@ namespace duvore::wave {
 
 RotD rotd(std::span<const double> x, std::span<const double> y) {
   if (x.size() != y.size()) throw std::invalid_argument("rotd: components of unequal length");
-  constexpr int kAngles = 180;
+  constexpr int angles = 180;
   static const auto directions = [] {
-    std::array<std::array<double, 2>, kAngles> d{};
-    for (int k = 0; k < kAngles; ++k) {
+    std::array<std::array<double, 2>, angles> d{};
+    for (int k = 0; k < angles; ++k) {
       const double a = k * std::numbers::pi / 180;
       d[k] = {std::cos(a), std::sin(a)};
     }
     d[90] = {0, 1};  // cos(pi/2) is 6e-17 in binary; a pure y motion should project exactly
     return d;
   }();
-  std::array<double, kAngles> peak{};
+  std::array<double, angles> peak{};
   auto project = [&](std::size_t j) {
-    for (int k = 0; k < kAngles; ++k)
+    for (int k = 0; k < angles; ++k)
       peak[k] = std::max(peak[k], std::abs(x[j] * directions[k][0] + y[j] * directions[k][1]));
   };
   // Projecting every sample on 180 directions costs 180 n; but a sample of radius r projects
@@ -50,9 +50,9 @@ RotD rotd(std::span<const double> x, std::span<const double> y) {
     project(j);
     floor = *std::min_element(peak.begin(), peak.end());
   }
-  std::array<double, kAngles> sorted = peak;
+  std::array<double, angles> sorted = peak;
   std::sort(sorted.begin(), sorted.end());
-  return {(sorted[kAngles / 2 - 1] + sorted[kAngles / 2]) / 2, sorted[kAngles - 1]};
+  return {(sorted[angles / 2 - 1] + sorted[angles / 2]) / 2, sorted[angles - 1]};
 }
 
 }  // namespace duvore::wave

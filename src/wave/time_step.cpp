@@ -13,8 +13,8 @@ namespace duvore::wave {
 
 namespace {
 
-constexpr const char* kTimeLine = " Num. of Time, Delta Time and Min. Period (s)=";
-constexpr const char* kOmegaLine = " Num. of Omega, and Delta Omega (rad/sec) =";
+constexpr const char* time_line = " Num. of Time, Delta Time and Min. Period (s)=";
+constexpr const char* omega_line = " Num. of Omega, and Delta Omega (rad/sec) =";
 
 // The numbers after the line's text; fails unless there are `count` of them.
 bool numbers_after(const std::string& line, std::size_t at, int count, double* out) {
@@ -41,18 +41,20 @@ std::optional<ListingGrid> read_listing_grid(std::istream& in, const std::string
     if (!line.empty() && line.back() == '\r') line.pop_back();
     const std::string place = name + ":" + std::to_string(number);
     for (const auto& [text, have] :
-         {std::pair{kTimeLine, &have_time}, std::pair{kOmegaLine, &have_omega}}) {
+         {std::pair{time_line, &have_time}, std::pair{omega_line, &have_omega}}) {
       if (line.rfind(text, 0) != 0) continue;
       if (*have)
         throw WaveError(place + ": a second time grid: the listing holds more than one run");
       double v[3] = {};
-      const bool time = text == kTimeLine;
+      const bool time = text == time_line;
       if (!numbers_after(line, std::string(text).size(), time ? 3 : 2, v) || v[0] < 1 ||
-          v[0] != std::floor(v[0]) || v[0] > 1e9 || !(v[1] >= 0))
-        throw WaveError(
-            place + ": cannot read the " +
-            (time ? "number of samples and time step" : "number and step of frequencies") + ": \"" +
-            line + "\"");
+          v[0] != std::floor(v[0]) || v[0] > 1e9 || !(v[1] >= 0)) {
+        std::string message = place;
+        message += ": cannot read the ";
+        message += time ? "number of samples and time step" : "number and step of frequencies";
+        message += ": \"" + line + "\"";
+        throw WaveError(message);
+      }
       if (time) {
         g.nt = static_cast<int>(v[0]);
         g.dt = v[1];
@@ -67,7 +69,7 @@ std::optional<ListingGrid> read_listing_grid(std::istream& in, const std::string
   if (!have_time && !have_omega) return std::nullopt;
   if (!have_time || !have_omega)
     throw WaveError(name + ": the time grid is printed only in part (\"" +
-                    (have_time ? kOmegaLine : kTimeLine) + "\" is missing)");
+                    (have_time ? omega_line : time_line) + "\" is missing)");
   return g;
 }
 

@@ -9,9 +9,9 @@
 
 namespace duvore::wave {
 
-using cd = std::complex<double>;
+using cplx = std::complex<double>;
 
-cd to_ordinary(cd value, SignConvention convention) {
+cplx to_ordinary(cplx value, SignConvention convention) {
   return convention == SignConvention::minus_iwt ? value : std::conj(value);
 }
 
@@ -21,31 +21,34 @@ TimeGrid time_grid(int nom, double dom) {
 }
 
 Synthesis::Synthesis(int nom, double dom)
-    : nom_(nom), dom_(dom), grid_(time_grid(nom, dom)), inverse_(2 * nom, +1) {}
+    : nom_(nom),
+      dom_(dom),
+      grid_(time_grid(nom, dom)),
+      inverse_(2 * static_cast<std::size_t>(nom), +1) {}
 
 std::vector<std::vector<double>> Synthesis::series(
-    const std::vector<std::vector<cd>>& spectra) const {
+    const std::vector<std::vector<cplx>>& spectra) const {
   const int n = grid_.n;
   const double scale = dom_ / (2 * std::numbers::pi);  // 1/T
   std::vector<std::vector<double>> out(spectra.size(), std::vector<double>(n));
-  std::vector<cd> z(n);
+  std::vector<cplx> z(n);
   // Two real series a, b in one transform: z = a + i b has the spectrum Z(k) = A(k) + i B(k)
   // and Z(n - k) = conj(A(k)) + i conj(B(k)).
   for (std::size_t s = 0; s < spectra.size(); s += 2) {
-    const std::vector<cd>& a = spectra[s];
-    static const std::vector<cd> none;
-    const std::vector<cd>& b = s + 1 < spectra.size() ? spectra[s + 1] : none;
+    const std::vector<cplx>& a = spectra[s];
+    static const std::vector<cplx> none;
+    const std::vector<cplx>& b = s + 1 < spectra.size() ? spectra[s + 1] : none;
     if (a.size() != static_cast<std::size_t>(nom_) ||
         (!b.empty() && b.size() != static_cast<std::size_t>(nom_)))
       throw std::invalid_argument("Synthesis: spectrum of the wrong length");
-    const cd i(0, 1);
+    const cplx i(0, 1);
     z[0] = 0;
     for (int k = 1; k < nom_; ++k) {
-      const cd bk = b.empty() ? cd{} : b[k - 1];
+      const cplx bk = b.empty() ? cplx{} : b[k - 1];
       z[k] = a[k - 1] + i * bk;
       z[n - k] = std::conj(a[k - 1]) + i * std::conj(bk);
     }
-    z[nom_] = cd(a[nom_ - 1].real(), b.empty() ? 0.0 : b[nom_ - 1].real());
+    z[nom_] = cplx(a[nom_ - 1].real(), b.empty() ? 0.0 : b[nom_ - 1].real());
     inverse_.transform(z);
     for (int j = 0; j < n; ++j) out[s][j] = z[j].real() * scale;
     if (s + 1 < spectra.size())
@@ -54,12 +57,12 @@ std::vector<std::vector<double>> Synthesis::series(
   return out;
 }
 
-std::array<std::vector<cd>, 3> point_spectra(const ResultSpectra& r, int iob,
-                                             SignConvention convention,
-                                             const Corrections& corrections) {
+std::array<std::vector<cplx>, 3> point_spectra(const ResultSpectra& r, int iob,
+                                               SignConvention convention,
+                                               const Corrections& corrections) {
   if (iob < 0 || iob >= r.nob) throw std::out_of_range("point_spectra: no such observation point");
-  std::array<std::vector<cd>, 3> x;
-  for (auto& c : x) c.assign(r.nom, cd{});
+  std::array<std::vector<cplx>, 3> x;
+  for (auto& c : x) c.assign(r.nom, cplx{});
   for (int k = r.iom1; k <= r.nom; ++k) {
     const double gain = correction_gain(corrections, k * r.dom / (2 * std::numbers::pi));
     for (int c = 0; c < 3; ++c)
@@ -68,15 +71,15 @@ std::array<std::vector<cd>, 3> point_spectra(const ResultSpectra& r, int iob,
   return x;
 }
 
-Motion synthesise(const std::array<std::vector<cd>, 3>& spectra, double dom,
+Motion synthesise(const std::array<std::vector<cplx>, 3>& spectra, double dom,
                   const Synthesis& synthesis) {
   const int nom = static_cast<int>(spectra[0].size());
-  std::vector<std::vector<cd>> s(12, std::vector<cd>(nom));
+  std::vector<std::vector<cplx>> s(12, std::vector<cplx>(nom));
   for (int c = 0; c < 3; ++c)
     for (int k = 1; k <= nom; ++k) {
       const double w = k * dom;
-      const cd a = spectra[c][k - 1];
-      const cd iw(0, w);
+      const cplx a = spectra[c][k - 1];
+      const cplx iw(0, w);
       s[c][k - 1] = a;
       s[3 + c][k - 1] = a / iw;
       s[6 + c][k - 1] = a / (iw * iw);
@@ -102,14 +105,14 @@ Motion point_motion(const ResultSpectra& r, int iob, SignConvention convention,
 
 namespace {
 
-constexpr double kStartTaper = 0.01, kEndTaper = 0.05;  // fractions of the record
-constexpr int kMaxPadFactor = 16;
+constexpr double start_taper = 0.01, end_taper = 0.05;  // fractions of the record
+constexpr int max_pad_factor = 16;
 
 int padded_record_length(int n, double dt, const Corrections& c) {
   long long need = 2LL * n;
   if (c.highpass)
     need = std::max(need, n + static_cast<long long>(std::ceil(6 / (*c.highpass * dt))));
-  need = std::min(need, static_cast<long long>(kMaxPadFactor) * n);
+  need = std::min(need, static_cast<long long>(max_pad_factor) * n);
   long long big_n = 1;
   while (big_n < need) big_n *= 2;
   return static_cast<int>(big_n);
@@ -117,8 +120,8 @@ int padded_record_length(int n, double dt, const Corrections& c) {
 
 std::vector<double> record_taper(int n) {
   std::vector<double> w(n, 1.0);
-  const int start = std::max(1, static_cast<int>(std::lround(kStartTaper * n)));
-  const int end = std::max(1, static_cast<int>(std::lround(kEndTaper * n)));
+  const int start = std::max(1, static_cast<int>(std::lround(start_taper * n)));
+  const int end = std::max(1, static_cast<int>(std::lround(end_taper * n)));
   for (int j = 0; j < start && j < n; ++j)
     w[j] *= 0.5 * (1 - std::cos(std::numbers::pi * j / start));
   for (int j = 0; j < end && j < n; ++j)
@@ -145,7 +148,7 @@ RecordSynthesis::RecordSynthesis(int nom, double dt, const Corrections& correcti
   }
 }
 
-Motion RecordSynthesis::motion(const std::array<std::vector<cd>, 3>& spectra) const {
+Motion RecordSynthesis::motion(const std::array<std::vector<cplx>, 3>& spectra) const {
   const int big_n = big_n_, half = big_n_ / 2;
   const std::vector<std::vector<double>> acc =
       periodic_.series({spectra[0], spectra[1], spectra[2]});
@@ -154,26 +157,26 @@ Motion RecordSynthesis::motion(const std::array<std::vector<cd>, 3>& spectra) co
   // (the mean over the start taper) is subtracted first: it would otherwise become an edge.
   std::array<double, 3> level{};
   if (start_level_) {
-    const int m = std::max(1, static_cast<int>(std::lround(kStartTaper * n_)));
+    const int m = std::max(1, static_cast<int>(std::lround(start_taper * n_)));
     for (int c = 0; c < 3; ++c) {
       for (int j = 0; j < m; ++j) level[c] += acc[c][j];
       level[c] /= m;
     }
   }
   // Tapered and padded: x and y in one transform, z in another.
-  std::vector<cd> xy(big_n), z(big_n);
+  std::vector<cplx> xy(big_n), z(big_n);
   for (int j = 0; j < n_; ++j) {
-    xy[j] = cd((acc[0][j] - level[0]) * taper_[j], (acc[1][j] - level[1]) * taper_[j]);
+    xy[j] = cplx((acc[0][j] - level[0]) * taper_[j], (acc[1][j] - level[1]) * taper_[j]);
     z[j] = (acc[2][j] - level[2]) * taper_[j];
   }
   forward_.transform(xy);
   forward_.transform(z);
   // Continuous transforms (times dt) with the corrections, k = 0 ... N/2.
-  std::array<std::vector<cd>, 3> a;
+  std::array<std::vector<cplx>, 3> a;
   for (auto& c : a) c.resize(half + 1);
-  const cd i(0, 1);
+  const cplx i(0, 1);
   for (int k = 0; k <= half; ++k) {
-    const cd p = xy[k], q = std::conj(xy[(big_n - k) % big_n]);
+    const cplx p = xy[k], q = std::conj(xy[(big_n - k) % big_n]);
     const double g = gain_[k] * dt_;
     a[0][k] = g * 0.5 * (p + q);
     a[1][k] = g * (p - q) / (2.0 * i);
@@ -182,30 +185,30 @@ Motion RecordSynthesis::motion(const std::array<std::vector<cd>, 3>& spectra) co
 
   // Twelve half spectra: acceleration, the periodic integrals and the JMA-filtered acceleration.
   const double dw = 2 * std::numbers::pi / (big_n * dt_);
-  std::vector<std::vector<cd>> h(12, std::vector<cd>(half + 1));
+  std::vector<std::vector<cplx>> h(12, std::vector<cplx>(half + 1));
   for (int c = 0; c < 3; ++c)
     for (int k = 0; k <= half; ++k) {
-      const cd ak = a[c][k];
+      const cplx ak = a[c][k];
       h[c][k] = ak;
       h[9 + c][k] = ak * jma_gain_[k];
       if (k == 0) continue;  // the periodic integrals have zero mean
-      const cd iw(0, k * dw);
+      const cplx iw(0, k * dw);
       h[3 + c][k] = ak / iw;
       h[6 + c][k] = ak / (iw * iw);
     }
   // Back to time, two real series per transform, scaled by 1 / (N dt).
   std::vector<std::vector<double>> t(12, std::vector<double>(big_n));
-  std::vector<cd> w(big_n);
+  std::vector<cplx> w(big_n);
   const double scale = 1 / (big_n * dt_);
   for (int s = 0; s < 12; s += 2) {
-    const std::vector<cd>& p = h[s];
-    const std::vector<cd>& q = h[s + 1];
-    w[0] = cd(p[0].real(), q[0].real());
+    const std::vector<cplx>& p = h[s];
+    const std::vector<cplx>& q = h[s + 1];
+    w[0] = cplx(p[0].real(), q[0].real());
     for (int k = 1; k < half; ++k) {
       w[k] = p[k] + i * q[k];
       w[big_n - k] = std::conj(p[k]) + i * std::conj(q[k]);
     }
-    w[half] = cd(p[half].real(), q[half].real());
+    w[half] = cplx(p[half].real(), q[half].real());
     inverse_.transform(w);
     for (int j = 0; j < big_n; ++j) {
       t[s][j] = w[j].real() * scale;
@@ -248,7 +251,7 @@ UnitScale unit_scale(Units units) {
     case Units::gal:
       return {100, 100, 100, "cm/s2", "cm/s", "cm"};
     case Units::g:
-      return {1 / kGravity, 100, 100, "g", "cm/s", "cm"};
+      return {1 / gravity, 100, 100, "g", "cm/s", "cm"};
     case Units::m:
       break;
   }

@@ -8,7 +8,7 @@
 namespace duvore::gmpe {
 namespace {
 
-constexpr double kDeg = std::numbers::pi / 180;
+constexpr double deg = std::numbers::pi / 180;
 
 struct Case {
   const char* name;
@@ -30,7 +30,7 @@ void expect_distances(const FaultPlane& plane, const Case& c) {
 // projection is the segment y = 0, 0 <= x <= 20 km; Rx is measured to the right of the strike
 // (+y is the right when facing +x, with z down).
 TEST(Distances, VerticalFault) {
-  const FaultPlane plane{0, 0, 10000, 0, 90 * kDeg, 20000, 8000};
+  const FaultPlane plane{0, 0, 10000, 0, 90 * deg, 20000, 8000};
   const Case cases[] = {
       // Beside the middle, on the right: 5 km across, the top edge 2 km down.
       {"beside", {10000, 5000, 0}, {std::sqrt(29.0), 5, 5, 0}},
@@ -54,9 +54,9 @@ TEST(Distances, VerticalFault) {
 // of the strike), so the hanging wall is x < 17.3205 km. Under a surface point above the plane
 // at x, the plane lies (15 - x tan 30) km deep and the distance is that times cos 30.
 TEST(Distances, DippingFault) {
-  const FaultPlane plane{0, 0, 15000, 90 * kDeg, 30 * kDeg, 30000, 20000};
-  const double trace = 20 * std::cos(30 * kDeg);  // 17.3205 km
-  const double above = 10 * std::cos(30 * kDeg);  // the plane 10 km down under x = 8.66 km
+  const FaultPlane plane{0, 0, 15000, 90 * deg, 30 * deg, 30000, 20000};
+  const double trace = 20 * std::cos(30 * deg);  // 17.3205 km
+  const double above = 10 * std::cos(30 * deg);  // the plane 10 km down under x = 8.66 km
   const Case cases[] = {
       // Hanging wall, above the middle: x = 8.66 km, the plane 10 km below.
       {"hanging wall above the plane",
@@ -72,12 +72,12 @@ TEST(Distances, DippingFault) {
       // distance is that to the plane, 4 sin 30 + 15 cos 30.
       {"behind the deepest edge",
        {-4000, 5000, 0},
-       {4 * std::sin(30 * kDeg) + 15 * std::cos(30 * kDeg), 4, trace + 4, 0}},
+       {4 * std::sin(30 * deg) + 15 * std::cos(30 * deg), 4, trace + 4, 0}},
       // Far behind it, 20 km: nearest is the bottom edge, 15 km deep.
       {"far behind the deepest edge", {-20000, 5000, 0}, {25, 20, trace + 20, 0}},
       // A point on the plane, 10 km along the strike and 10 km up-dip.
       {"on the plane",
-       {10000 * std::cos(30 * kDeg), 10000, 10000},
+       {10000 * std::cos(30 * deg), 10000, 10000},
        {0, 0, trace - 8.660254037844386, 0}},
   };
   for (const Case& c : cases) expect_distances(plane, c);
@@ -89,13 +89,13 @@ TEST(Distances, DippingFault) {
 // striking 225 degrees with an observation point rotated with it gives the values of the
 // dipping case above.
 TEST(Distances, IndependentOfStrike) {
-  const double a = 135 * kDeg;  // rotation that takes strike 90 to strike 225
+  const double a = 135 * deg;  // rotation that takes strike 90 to strike 225
   auto turn = [a](double x, double y) {
     return Point{x * std::cos(a) - y * std::sin(a), x * std::sin(a) + y * std::cos(a), 0};
   };
-  const FaultPlane base{0, 0, 15000, 90 * kDeg, 30 * kDeg, 30000, 20000};
+  const FaultPlane base{0, 0, 15000, 90 * deg, 30 * deg, 30000, 20000};
   FaultPlane turned = base;
-  turned.strike = 225 * kDeg;
+  turned.strike = 225 * deg;
   for (const Point p : {Point{8660, 15000, 0}, Point{25000, -3000, 0}, Point{-4000, 41000, 0}}) {
     const Distances want = distances(base, p);
     Point q = turn(p.x, p.y);

@@ -14,7 +14,7 @@
 namespace duvore::gmpe {
 namespace {
 
-constexpr double kGravity = 9.80665;
+constexpr double gravity = 9.80665;
 
 std::vector<double> split_numbers(const std::string& line) {
   std::vector<double> v;
@@ -34,12 +34,12 @@ std::vector<double> split_numbers(const std::string& line) {
 // digits, the standard deviations four. The periods 0.21, 0.23 and 4.5 s are not in the
 // coefficient table: they test the interpolation between periods.
 // clang-format off
-const char* const kHeader =
+const char* const table_header =
     "pgv,pga,0.010,0.020,0.050,0.100,0.150,0.200,0.210,0.220,0.230,0.240,0.250,0.300,0.400,0.500,0.600,0.700,0.800,0.900,1.000,1.500,2.000,2.500,3.000,3.500,4.000,4.500,5.000,5.500,6.000,6.500,7.000,7.500,8.000,8.500,9.000,9.500,10.000";
 // clang-format on
 
 // clang-format off
-const char* const kMeans[] = {
+const char* const global_means[] = {
     "3.0,-90.0,0.0,200.0,MEAN,5.0,0.219327,0.0122054,0.0125633,0.0125127,0.019862,0.0252967,0.0190413,0.0144677,0.0136759,0.0129613,0.0119639,0.0110809,0.0103826,0.00737147,0.00408498,0.00262545,0.00177279,0.0012463,0.000913172,0.000695087,0.000543518,0.000196796,0.000104595,7.26461e-05,5.60736e-05,4.35335e-05,3.35508e-05,2.53815e-05,1.83854e-05,1.31316e-05,9.1265e-06,6.33873e-06,4.49817e-06,3.24184e-06,2.46696e-06,1.98124e-06,1.65236e-06,1.4201e-06,1.24281e-06",
     "3.0,0.0,100.0,600.0,MEAN,5.0,0.00108542,4.61456e-05,4.73141e-05,4.78043e-05,6.97436e-05,0.000111935,0.00010571,8.35392e-05,7.92426e-05,7.53518e-05,7.00586e-05,6.53395e-05,6.15803e-05,4.50612e-05,2.69839e-05,1.77432e-05,1.22755e-05,8.92267e-06,6.71607e-06,5.19714e-06,4.12183e-06,1.72031e-06,9.64504e-07,6.6639e-07,5.26884e-07,4.27988e-07,3.5052e-07,2.85901e-07,2.28627e-07,1.81185e-07,1.42529e-07,1.10394e-07,8.39746e-08,6.38991e-08,4.94342e-08,3.97851e-08,3.30448e-08,2.80546e-08,2.43288e-08",
     "3.0,90.0,20.0,600.0,MEAN,5.0,0.0137701,0.000810802,0.000831138,0.000839416,0.00130466,0.00202213,0.0016317,0.00114919,0.00107382,0.00100658,0.000924321,0.000851874,0.000794588,0.000553907,0.000305524,0.000189266,0.000124694,8.69961e-05,6.35869e-05,4.80823e-05,3.73088e-05,1.43195e-05,7.61876e-06,5.07682e-06,3.88288e-06,3.07341e-06,2.46113e-06,1.96819e-06,1.55076e-06,1.22561e-06,9.69375e-07,7.61527e-07,5.9359e-07,4.64189e-07,3.71008e-07,3.08282e-07,2.63647e-07,2.29937e-07,2.03706e-07",
@@ -56,7 +56,7 @@ const char* const kMeans[] = {
 
 // From BSSA_2014_LOWQ_MEAN.csv of the same source: the Italy and Japan anelastic attenuation.
 // clang-format off
-const char* const kItalyJapanMeans[] = {
+const char* const italy_japan_means[] = {
     "4.0,90.0,100.0,600.0,MEAN,5.0,0.0133643,0.00028693,0.000295851,0.000296876,0.000389711,0.000633346,0.000705546,0.000634363,0.000619705,0.000606045,0.000582443,0.000560707,0.00054321,0.000452226,0.000322274,0.000237653,0.000173736,0.000131588,0.000102073,8.14715e-05,6.65045e-05,2.89508e-05,1.57548e-05,9.77984e-06,6.91004e-06,5.23898e-06,4.14235e-06,3.39537e-06,2.8582e-06,2.3915e-06,2.02002e-06,1.71627e-06,1.46214e-06,1.25324e-06,1.09748e-06,9.63546e-07,8.51045e-07,7.55806e-07,6.78412e-07",
     "5.0,90.0,100.0,760.0,MEAN,5.0,0.107254,0.00227651,0.00232644,0.00233892,0.00292675,0.00464119,0.00501488,0.00448093,0.00438685,0.00429898,0.00415978,0.00403074,0.00392755,0.00339925,0.00262498,0.00206599,0.00160119,0.00127323,0.00102758,0.000847661,0.000711244,0.000338257,0.000191087,0.000119086,8.33797e-05,6.31224e-05,5.02357e-05,4.18565e-05,3.62454e-05,3.14489e-05,2.77151e-05,2.47811e-05,2.24017e-05,2.03856e-05,1.88391e-05,1.72038e-05,1.56133e-05,1.41299e-05,1.28566e-05",
     "5.0,90.0,50.0,200.0,MEAN,5.0,0.86307,0.017056,0.0174254,0.016794,0.0189262,0.0314376,0.0364148,0.036028,0.0358557,0.0356923,0.0350166,0.0343816,0.0339905,0.0313671,0.0252624,0.0206952,0.0163656,0.0128999,0.0103728,0.00860461,0.00724683,0.00327257,0.00179865,0.00111237,0.00076024,0.000559731,0.000430722,0.000344043,0.00028283,0.000234524,0.00019705,0.000168105,0.000145356,0.000126841,0.000112133,9.87737e-05,8.67287e-05,7.60289e-05,6.69795e-05",
@@ -64,7 +64,7 @@ const char* const kItalyJapanMeans[] = {
 // clang-format on
 
 // clang-format off
-const char* const kSigmas[] = {
+const char* const sigmas[] = {
     "3.0,-90.0,100.0,200.0,TOTAL_STDDEV,5.0,6.9200000e-01,7.4100000e-01,7.4560000e-01,7.8670000e-01,8.8180000e-01,8.3990000e-01,8.0740000e-01,7.6020000e-01,7.5470000e-01,7.4950000e-01,7.4520000e-01,7.4100000e-01,7.3570000e-01,7.2280000e-01,7.0570000e-01,6.9000000e-01,6.8190000e-01,6.8180000e-01,6.9310000e-01,7.1120000e-01,7.2940000e-01,7.4030000e-01,7.4250000e-01,7.5100000e-01,7.5730000e-01,7.6160000e-01,7.6300000e-01,7.5840000e-01,7.4950000e-01,7.4530000e-01,7.4100000e-01,7.3330000e-01,7.2760000e-01,7.2340000e-01,7.1910000e-01,7.1560000e-01,7.1210000e-01,7.0790000e-01,7.0520000e-01",
     "3.0,-90.0,100.0,600.0,TOTAL_STDDEV,5.0,7.5860000e-01,8.0090000e-01,8.0550000e-01,8.1250000e-01,9.0660000e-01,8.5210000e-01,8.2090000e-01,8.0060000e-01,7.9820000e-01,7.9600000e-01,7.9300000e-01,7.9010000e-01,7.8450000e-01,7.6640000e-01,7.4740000e-01,7.3910000e-01,7.3880000e-01,7.3840000e-01,7.4090000e-01,7.4260000e-01,7.4420000e-01,7.4740000e-01,7.4810000e-01,7.5240000e-01,7.5730000e-01,7.6160000e-01,7.6300000e-01,7.5840000e-01,7.4950000e-01,7.4530000e-01,7.4100000e-01,7.3330000e-01,7.2760000e-01,7.2340000e-01,7.1910000e-01,7.1560000e-01,7.1210000e-01,7.0790000e-01,7.0520000e-01",
     "5.0,0.0,0.0,600.0,TOTAL_STDDEV,5.0,7.0510000e-01,7.0220000e-01,7.0550000e-01,7.1060000e-01,7.9280000e-01,7.7010000e-01,7.2980000e-01,7.0510000e-01,7.0330000e-01,7.0150000e-01,6.9960000e-01,6.9790000e-01,6.9450000e-01,6.8520000e-01,6.7920000e-01,6.8480000e-01,6.8980000e-01,6.9870000e-01,7.0490000e-01,7.0900000e-01,7.1090000e-01,7.1250000e-01,7.1590000e-01,7.2090000e-01,7.2550000e-01,7.2770000e-01,7.2850000e-01,7.2610000e-01,7.2010000e-01,7.1710000e-01,7.1310000e-01,7.1050000e-01,7.0550000e-01,6.9340000e-01,6.9210000e-01,6.8360000e-01,6.7480000e-01,6.6580000e-01,6.6480000e-01",
@@ -77,7 +77,7 @@ const char* const kSigmas[] = {
 
 std::vector<Measure> header_measures() {
   std::vector<Measure> m = {{Quantity::pgv, 0}, {Quantity::pga, 0}};
-  std::stringstream ss(kHeader);
+  std::stringstream ss(table_header);
   std::string cell;
   while (std::getline(ss, cell, ','))
     if (cell != "pgv" && cell != "pga") m.push_back({Quantity::psa, std::stod(cell)});
@@ -92,7 +92,7 @@ Earthquake scenario(double mw, double rake) {
 }
 
 // The table's unit for the measure: cm/s for PGV, g otherwise.
-double table_unit(const Measure& m) { return m.quantity == Quantity::pgv ? 0.01 : kGravity; }
+double table_unit(const Measure& m) { return m.quantity == Quantity::pgv ? 0.01 : gravity; }
 
 void expect_medians(const Bssa14& model, std::span<const char* const> lines) {
   const std::vector<Measure> measures = header_measures();
@@ -118,8 +118,8 @@ void expect_medians(const Bssa14& model, std::span<const char* const> lines) {
 // regional attenuation of Italy and Japan. The table has six digits: 2e-5 relative allows for
 // that; a wrong coefficient or term errs by far more.
 TEST(Bssa14, MediansAgreeWithTheAuthorsProgram) {
-  expect_medians(Bssa14(), kMeans);
-  expect_medians(Bssa14(Bssa14::Region::italy_japan), kItalyJapanMeans);
+  expect_medians(Bssa14(), global_means);
+  expect_medians(Bssa14(Bssa14::Region::italy_japan), italy_japan_means);
 }
 
 // Total standard deviations at M 3, 5 (between the magnitude corners) and 6, with the distance
@@ -127,7 +127,7 @@ TEST(Bssa14, MediansAgreeWithTheAuthorsProgram) {
 TEST(Bssa14, SigmasAgreeWithTheAuthorsProgram) {
   const Bssa14 model;
   const std::vector<Measure> measures = header_measures();
-  for (const char* line : kSigmas) {
+  for (const char* line : sigmas) {
     const std::vector<double> v = split_numbers(line);
     ASSERT_EQ(v.size(), 6 + measures.size());
     const Earthquake eq = scenario(v[0], v[1]);
@@ -237,7 +237,7 @@ TEST(SiMidorikawa1999, PgaAgreesWithAnIndependentImplementation) {
     for (double vs30 : {300.0, 600.0, 1000.0}) {  // no site term
       site.vs30 = vs30;
       const double got = model.predict(eq, site, {Quantity::pga, 0}).median;
-      EXPECT_NEAR(got / kGravity * std::pow(10.0, 0.01), r.value, 1e-6 * r.value + 5e-9);
+      EXPECT_NEAR(got / gravity * std::pow(10.0, 0.01), r.value, 1e-6 * r.value + 5e-9);
     }
   }
 }

@@ -23,7 +23,7 @@ namespace duvore::wave {
 namespace {
 
 namespace fs = std::filesystem;
-using cd = std::complex<double>;
+using cplx = std::complex<double>;
 using duvore::testing::read_file;
 using duvore::testing::TempFolder;
 using duvore::testing::write_file;
@@ -59,10 +59,10 @@ Outcome run_tool(const TempFolder& folder, const std::string& args) {
   return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, read_file(folder / "stderr.txt")};
 }
 
-const std::string kChanged = "\n SIGNS OF IMAGINARY PARTS FOR RESULTS ARE CHANGED\n";
+const std::string changed_listing = "\n SIGNS OF IMAGINARY PARTS FOR RESULTS ARE CHANGED\n";
 
-std::array<cd, 3> tagged(int iob, int k) {
-  return {cd(iob + 0.01 * k, -(iob + 0.02 * k)), cd(0.03 * k, 0.04 * k), cd(-0.05 * k, 0.06)};
+std::array<cplx, 3> tagged(int iob, int k) {
+  return {cplx(iob + 0.01 * k, -(iob + 0.02 * k)), cplx(0.03 * k, 0.04 * k), cplx(-0.05 * k, 0.06)};
 }
 
 // Bad input: each case gives one message naming the file (and the line, for contents) and
@@ -87,17 +87,18 @@ TEST(DuvoreWave, BadInputStopsWithMessageAndStatus) {
     std::string message;
   };
   const Row rows[] = {
-      {"truncated", lines(1, 9), kChanged, "", 2,
+      {"truncated", lines(1, 9), changed_listing, "", 2,
        "duvore-wave: grfault.axyz:10: unexpected end of file, expected the spectra of "
        "observation point 2 at frequency index 2\n"},
-      {"more points announced", lines(1, 1) + "          3\n" + lines(3, 11), kChanged, "", 2,
+      {"more points announced", lines(1, 1) + "          3\n" + lines(3, 11), changed_listing, "",
+       2,
        "duvore-wave: grfault.axyz:12: unexpected end of file, expected the spectra of "
        "observation point 3 at frequency index 1\n"},
-      {"fewer frequencies announced", "   0.500000         1         2\n" + lines(2, 11), kChanged,
-       "", 2,
+      {"fewer frequencies announced", "   0.500000         1         2\n" + lines(2, 11),
+       changed_listing, "", 2,
        "duvore-wave: grfault.axyz:10: unexpected text after the last spectrum line (the "
        "header announces 2 point(s) of 2 frequencies)\n"},
-      {"non-numeric field", bad_field, kChanged, "", 2,
+      {"non-numeric field", bad_field, changed_listing, "", 2,
        "duvore-wave: grfault.axyz:8: field 2 (Im gx): not a number: \"abc\", expected a number "
        "such as 0.12345E-03\n"},
       {"no listing", good, "", "", 2,
@@ -106,11 +107,11 @@ TEST(DuvoreWave, BadInputStopsWithMessageAndStatus) {
       {"listing without the sign line", good, " FROM Indat:\n", "", 2,
        "duvore-wave: fort.10: no line on the signs of the imaginary parts (\"SIGNS OF "
        "IMAGINARY PARTS FOR RESULTS ARE ...\"); give --sign changed|unchanged\n"},
-      {"missing result file", "", kChanged, "other.axyz", 2,
+      {"missing result file", "", changed_listing, "other.axyz", 2,
        "duvore-wave: other.axyz: cannot open the result file\n"},
-      {"missing site table", good, kChanged, "--site amp.csv", 2,
+      {"missing site table", good, changed_listing, "--site amp.csv", 2,
        "duvore-wave: amp.csv: cannot open the site amplification table\n"},
-      {"bad option value", good, kChanged, "--sign not-changed", 1,
+      {"bad option value", good, changed_listing, "--sign not-changed", 1,
        "duvore-wave: --sign: expected changed or unchanged, found \"not-changed\"\n"
        "(duvore-wave --help lists the options)\n"},
   };
@@ -296,7 +297,7 @@ TEST(DuvoreWave, ProcessesTheSimulationsResult) {
     }
     EXPECT_FALSE(fs::exists(out / (stem + "-z.AT2")));
     EXPECT_EQ(png_size(read_file(out / (stem + ".png"))),
-              std::make_pair(kMotionPlotWidth, kMotionPlotHeight));
+              std::make_pair(motion_plot_width, motion_plot_height));
   }
 
   const auto im = read_csv(out / "intensity.csv");
@@ -322,7 +323,7 @@ TEST(DuvoreWave, ProcessesTheSimulationsResult) {
   EXPECT_NEAR(std::stod(rs[1][0]), 0.01, 1e-9);
   EXPECT_NEAR(std::stod(rs[61][0]), 10.0, 1e-9);
   EXPECT_EQ(png_size(read_file(out / "response-spectra.png")),
-            std::make_pair(kResponsePlotWidth, kResponsePlotHeight));
+            std::make_pair(response_plot_width, response_plot_height));
   for (const auto& entry : fs::directory_iterator(out))
     EXPECT_EQ(entry.path().string().find(".part"), std::string::npos) << entry.path();
 }
@@ -429,9 +430,9 @@ TEST(DuvoreWave, ResidualTableOfASmallRun) {
             std::string::npos);
   EXPECT_NE(text.find("Vs30 500 m/s (--vs30)"), std::string::npos);
   EXPECT_EQ(png_size(read_file(out / "gmpe-bias.png")),
-            std::make_pair(kGmpeBiasPlotWidth, kGmpeBiasPlotHeight));
+            std::make_pair(gmpe_bias_plot_width, gmpe_bias_plot_height));
   EXPECT_EQ(png_size(read_file(out / "gmpe-distance.png")),
-            std::make_pair(kGmpeDistancePlotWidth, kGmpeDistancePlotHeight));
+            std::make_pair(gmpe_distance_plot_width, gmpe_distance_plot_height));
   EXPECT_NE(console.str().find("BSSA14 mean ln(simulated/median): PGA"), std::string::npos);
 }
 
@@ -465,7 +466,7 @@ TEST(DuvoreWave, GmpeNeedsTheRunsInputFile) {
     SCOPED_TRACE(r.name);
     TempFolder folder;
     write_file(folder / "grfault.axyz", result);
-    write_file(folder / "fort.10", kChanged);
+    write_file(folder / "fort.10", changed_listing);
     if (!r.input.empty()) write_file(folder / "varnak2x-in.csv", r.input);
     const Outcome o = run_tool(folder, r.args);
     EXPECT_EQ(o.status, r.status);

@@ -8,12 +8,12 @@
 namespace duvore::wave {
 namespace {
 
-using cd = std::complex<double>;
+using cplx = std::complex<double>;
 
 // The definition summed term by term in long double, with angles reduced exactly in integers.
-std::vector<cd> brute_force(const std::vector<cd>& x, int sign) {
+std::vector<cplx> brute_force(const std::vector<cplx>& x, int sign) {
   const long n = static_cast<long>(x.size());
-  std::vector<cd> y(n);
+  std::vector<cplx> y(n);
   for (long m = 0; m < n; ++m) {
     long double re = 0, im = 0;
     for (long j = 0; j < n; ++j) {
@@ -21,7 +21,7 @@ std::vector<cd> brute_force(const std::vector<cd>& x, int sign) {
       re += x[j].real() * std::cos(angle) - x[j].imag() * std::sin(angle);
       im += x[j].real() * std::sin(angle) + x[j].imag() * std::cos(angle);
     }
-    y[m] = cd(static_cast<double>(re), static_cast<double>(im));
+    y[m] = cplx(static_cast<double>(re), static_cast<double>(im));
   }
   return y;
 }
@@ -32,10 +32,10 @@ TEST(Dft, MatchesTheDefinitionForAnyLength) {
   for (int n : {1, 2, 3, 5, 6, 8, 12, 64, 97, 100, 300, 1024, 1030}) {
     for (int sign : {+1, -1}) {
       SCOPED_TRACE(::testing::Message() << "n = " << n << ", sign = " << sign);
-      std::vector<cd> x(n);
-      for (int j = 0; j < n; ++j) x[j] = cd(std::sin(1.3 * j + 0.2), std::cos(0.7 * j * j + 1.0));
-      const std::vector<cd> got = dft(x, sign);
-      const std::vector<cd> want = brute_force(x, sign);
+      std::vector<cplx> x(n);
+      for (int j = 0; j < n; ++j) x[j] = cplx(std::sin(1.3 * j + 0.2), std::cos(0.7 * j * j + 1.0));
+      const std::vector<cplx> got = dft(x, sign);
+      const std::vector<cplx> want = brute_force(x, sign);
       ASSERT_EQ(got.size(), want.size());
       // Entries are O(sqrt(n)); round-off of either path stays below 1e-13 * n at these sizes.
       double err = 0;
@@ -47,7 +47,7 @@ TEST(Dft, MatchesTheDefinitionForAnyLength) {
 
 TEST(Dft, EmptyInputAndBadSign) {
   EXPECT_TRUE(dft({}, 1).empty());
-  std::vector<cd> x(4);
+  std::vector<cplx> x(4);
   EXPECT_THROW(dft(x, 0), std::invalid_argument);
 }
 

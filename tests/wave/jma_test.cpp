@@ -11,8 +11,8 @@
 namespace duvore::wave {
 namespace {
 
-using cd = std::complex<double>;
-constexpr double kPi = std::numbers::pi;
+using cplx = std::complex<double>;
+constexpr double pi = std::numbers::pi;
 
 // Filter gains worked by hand (six digits), f in Hz:
 //   f = 1:    period effect 1; X^2 = 0.01, polynomial 1 + 0.00694 + 0.0000241 + 0.0000000557
@@ -26,10 +26,10 @@ constexpr double kPi = std::numbers::pi;
 struct HandGain {
   double f, gain;
 };
-constexpr HandGain kHandGains[] = {{1.0, 0.996369}, {0.25, 0.685426}, {2.5, 0.618887}};
+constexpr HandGain hand_gains[] = {{1.0, 0.996369}, {0.25, 0.685426}, {2.5, 0.618887}};
 
 TEST(JmaFilter, GainsWorkedByHand) {
-  for (const HandGain& h : kHandGains) EXPECT_NEAR(jma_filter_gain(h.f), h.gain, 1e-6) << h.f;
+  for (const HandGain& h : hand_gains) EXPECT_NEAR(jma_filter_gain(h.f), h.gain, 1e-6) << h.f;
   EXPECT_EQ(jma_filter_gain(0), 0.0);
 }
 
@@ -45,19 +45,19 @@ TEST(JmaFilter, GainsWorkedByHand) {
 TEST(JmaIntensity, LongSinusoidGivesTheHandComputedIntensity) {
   const double period = 40;
   const int nom = 2000;  // dt = 0.01 s, 4000 samples
-  for (const HandGain& h : kHandGains) {
+  for (const HandGain& h : hand_gains) {
     for (double amplitude : {1.2, 0.12}) {
       SCOPED_TRACE(::testing::Message() << "f " << h.f << ", A " << amplitude);
       ResultSpectra r;
-      r.dom = 2 * kPi / period;
+      r.dom = 2 * pi / period;
       r.nom = nom;
       r.nob = 1;
       r.spectra.resize(1);
       const int bin = static_cast<int>(std::lround(h.f * period));
       for (int k = 1; k <= nom; ++k) {
         // A sin(w t) has the coefficient -i A T / 2 at its bin.
-        const cd s = k == bin ? cd(0, -amplitude * period / 2) : cd{};
-        r.spectra[0].push_back({0.6 * s, 0.8 * s, cd{}});
+        const cplx s = k == bin ? cplx(0, -amplitude * period / 2) : cplx{};
+        r.spectra[0].push_back({0.6 * s, 0.8 * s, cplx{}});
       }
       const Motion m = point_motion(r, 0, SignConvention::minus_iwt);
       const PointMeasures pm = measure_point(m, {1.0}, 0.05);

@@ -10,8 +10,8 @@
 namespace duvore::wave {
 namespace {
 
-using cd = std::complex<double>;
-constexpr double kPi = std::numbers::pi;
+using cplx = std::complex<double>;
+constexpr double pi = std::numbers::pi;
 
 // A Gaussian g(t) = exp(-(t - t0)^2 / (2 s^2)) with its ordinary transform
 // G(w) = s sqrt(2 pi) exp(-s^2 w^2 / 2) exp(-i w t0).
@@ -22,30 +22,30 @@ struct Gaussian {
   double g2(double t) const { return ((t - t0) * (t - t0) / (s * s * s * s) - 1 / (s * s)) * g(t); }
   // Integral of g from -infinity to t.
   double integral(double t) const {
-    return s * std::sqrt(2 * kPi) * 0.5 * std::erfc(-(t - t0) / (s * std::sqrt(2.0)));
+    return s * std::sqrt(2 * pi) * 0.5 * std::erfc(-(t - t0) / (s * std::sqrt(2.0)));
   }
-  cd spectrum(double w) const {
-    return s * std::sqrt(2 * kPi) * std::exp(-s * s * w * w / 2) * std::exp(cd(0, -w * t0));
+  cplx spectrum(double w) const {
+    return s * std::sqrt(2 * pi) * std::exp(-s * s * w * w / 2) * std::exp(cplx(0, -w * t0));
   }
 };
 
 // The file's spectra of an acceleration with transform a(w): nom frequencies k pi / (nom dt).
-ResultSpectra spectra_of(int nom, double dt, const std::function<cd(double)>& a) {
+ResultSpectra spectra_of(int nom, double dt, const std::function<cplx(double)>& a) {
   ResultSpectra r;
   r.nom = nom;
   r.nob = 1;
-  r.dom = kPi / (nom * dt);
+  r.dom = pi / (nom * dt);
   r.spectra.resize(1);
   for (int k = 1; k <= nom; ++k) {
-    const cd v = a(k * r.dom);
+    const cplx v = a(k * r.dom);
     r.spectra[0].push_back({v, 2.0 * v, -v});
   }
   return r;
 }
 
-constexpr int kNom = 256;
-constexpr double kDt = 0.02;  // a record of 10.24 s
-const Gaussian kPulse{4.0, 0.15};
+constexpr int record_nom = 256;
+constexpr double record_dt = 0.02;  // a record of 10.24 s
+const Gaussian pulse{4.0, 0.15};
 
 // The acceleration pulse g'' of a displacement pulse g: velocity g' and displacement g start
 // and end at rest, where the periodic integrals of the same spectra give g minus its mean over
@@ -55,18 +55,18 @@ const Gaussian kPulse{4.0, 0.15};
 // integral errs by O(1).
 TEST(RecordSynthesis, IntegratesFromRestAndEndsAtRest) {
   const ResultSpectra r =
-      spectra_of(kNom, kDt, [](double w) { return -w * w * kPulse.spectrum(w); });
-  const Motion m = record_motion(r, 0, SignConvention::minus_iwt, kDt);
-  ASSERT_EQ(m.grid.n, 2 * kNom);
-  EXPECT_EQ(m.grid.dt, kDt);
+      spectra_of(record_nom, record_dt, [](double w) { return -w * w * pulse.spectrum(w); });
+  const Motion m = record_motion(r, 0, SignConvention::minus_iwt, record_dt);
+  ASSERT_EQ(m.grid.n, 2 * record_nom);
+  EXPECT_EQ(m.grid.dt, record_dt);
   const double tol = 1e-9;
   for (int j = 0; j < m.grid.n; ++j) {
-    const double t = j * kDt;
-    ASSERT_NEAR(m.acc[0][j], kPulse.g2(t), tol) << t;
-    ASSERT_NEAR(m.vel[0][j], kPulse.g1(t), tol) << t;
-    ASSERT_NEAR(m.disp[0][j], kPulse.g(t), tol) << t;
-    ASSERT_NEAR(m.disp[1][j], 2 * kPulse.g(t), 2 * tol) << t;
-    ASSERT_NEAR(m.vel[2][j], -kPulse.g1(t), tol) << t;
+    const double t = j * record_dt;
+    ASSERT_NEAR(m.acc[0][j], pulse.g2(t), tol) << t;
+    ASSERT_NEAR(m.vel[0][j], pulse.g1(t), tol) << t;
+    ASSERT_NEAR(m.disp[0][j], pulse.g(t), tol) << t;
+    ASSERT_NEAR(m.disp[1][j], 2 * pulse.g(t), 2 * tol) << t;
+    ASSERT_NEAR(m.vel[2][j], -pulse.g1(t), tol) << t;
   }
   for (int c = 0; c < 3; ++c) {
     EXPECT_NEAR(m.vel[c][0], 0.0, tol);
@@ -76,21 +76,22 @@ TEST(RecordSynthesis, IntegratesFromRestAndEndsAtRest) {
   }
   // The periodic integral of the same file starts displaced by minus the mean of g.
   const Motion periodic = point_motion(r, 0, SignConvention::minus_iwt);
-  EXPECT_NEAR(periodic.disp[0][0], -kPulse.s * std::sqrt(2 * kPi) / (2 * kNom * kDt), 1e-9);
+  EXPECT_NEAR(periodic.disp[0][0], -pulse.s * std::sqrt(2 * pi) / (2 * record_nom * record_dt),
+              1e-9);
 }
 
 // A velocity pulse g (acceleration g'): the displacement steps up by the area of g and stays,
 // a static offset the periodic integral cannot hold.
 TEST(RecordSynthesis, KeepsAStaticOffset) {
   const ResultSpectra r =
-      spectra_of(kNom, kDt, [](double w) { return cd(0, w) * kPulse.spectrum(w); });
-  const Motion m = record_motion(r, 0, SignConvention::minus_iwt, kDt);
+      spectra_of(record_nom, record_dt, [](double w) { return cplx(0, w) * pulse.spectrum(w); });
+  const Motion m = record_motion(r, 0, SignConvention::minus_iwt, record_dt);
   for (int j = 0; j < m.grid.n; j += 7) {
-    const double t = j * kDt;
-    ASSERT_NEAR(m.vel[0][j], kPulse.g(t), 1e-9) << t;
-    ASSERT_NEAR(m.disp[0][j], kPulse.integral(t), 1e-9) << t;
+    const double t = j * record_dt;
+    ASSERT_NEAR(m.vel[0][j], pulse.g(t), 1e-9) << t;
+    ASSERT_NEAR(m.disp[0][j], pulse.integral(t), 1e-9) << t;
   }
-  EXPECT_NEAR(m.disp[0].back(), kPulse.s * std::sqrt(2 * kPi), 1e-9);
+  EXPECT_NEAR(m.disp[0].back(), pulse.s * std::sqrt(2 * pi), 1e-9);
 }
 
 // The corrections act on the padded record: the result is the continuous inverse transform of
@@ -108,11 +109,11 @@ TEST(RecordSynthesis, CorrectionsActOnThePaddedRecord) {
   // A site table without corners inside the band: a kink of the gain would give the filtered
   // pulse slowly decaying tails (as 1/t^2) that the padded record holds periodically.
   c.site = SiteTable({0.01, 100.0}, {1.0, 4.0});
-  const auto accel = [](double w) { return -w * w * kPulse.spectrum(w); };
-  const ResultSpectra r = spectra_of(kNom, kDt, accel);
-  const RecordSynthesis synthesis(r.nom, kDt, c);
-  EXPECT_GE(synthesis.padded_length(), 2 * kNom + static_cast<int>(6 / (0.5 * kDt)));
-  const Motion m = record_motion(r, 0, SignConvention::minus_iwt, kDt, c);
+  const auto accel = [](double w) { return -w * w * pulse.spectrum(w); };
+  const ResultSpectra r = spectra_of(record_nom, record_dt, accel);
+  const RecordSynthesis synthesis(r.nom, record_dt, c);
+  EXPECT_GE(synthesis.padded_length(), 2 * record_nom + static_cast<int>(6 / (0.5 * record_dt)));
+  const Motion m = record_motion(r, 0, SignConvention::minus_iwt, record_dt, c);
 
   const double dw = 0.002, wmax = 150;
   double peak_a = 0, peak_v = 0, peak_d = 0;
@@ -120,18 +121,18 @@ TEST(RecordSynthesis, CorrectionsActOnThePaddedRecord) {
   for (double x : m.vel[0]) peak_v = std::max(peak_v, std::abs(x));
   for (double x : m.disp[0]) peak_d = std::max(peak_d, std::abs(x));
   for (int j = 0; j < m.grid.n; j += 16) {
-    const double t = j * kDt;
+    const double t = j * record_dt;
     double a = 0, v = 0, d = 0;
     for (int i = 1; i * dw <= wmax; ++i) {  // the integrands vanish at w = 0
       const double w = i * dw;
-      const cd ag = accel(w) * correction_gain(c, w / (2 * kPi));
-      const cd e = std::exp(cd(0, w * t));
-      const cd iw(0, w);
+      const cplx ag = accel(w) * correction_gain(c, w / (2 * pi));
+      const cplx e = std::exp(cplx(0, w * t));
+      const cplx iw(0, w);
       a += (ag * e).real();
       v += (ag * e / iw).real();
       d += (ag * e / (iw * iw)).real();
     }
-    a *= dw / kPi, v *= dw / kPi, d *= dw / kPi;
+    a *= dw / pi, v *= dw / pi, d *= dw / pi;
     ASSERT_NEAR(m.acc[0][j], a, 1e-6 * peak_a) << t;
     ASSERT_NEAR(m.vel[0][j], v, 1e-6 * peak_v) << t;
     ASSERT_NEAR(m.disp[0][j], d, 1e-6 * peak_d) << t;
@@ -144,13 +145,14 @@ TEST(RecordSynthesis, CorrectionsActOnThePaddedRecord) {
 // displacement moving before the pulse. Without that, the edge sets the velocity at t = 0 to
 // 14 % of its peak and the displacement to 3 %; with it, they stay near 1 %.
 TEST(RecordSynthesis, HighPassLeavesNoEdgeOfASlowOscillation) {
-  const double period = 2 * kNom * kDt;
+  const double period = 2 * record_nom * record_dt;
   const double level = 5;  // m/s^2, against a pulse peak of 44
-  ResultSpectra r = spectra_of(kNom, kDt, [](double w) { return -w * w * kPulse.spectrum(w); });
+  ResultSpectra r =
+      spectra_of(record_nom, record_dt, [](double w) { return -w * w * pulse.spectrum(w); });
   for (auto& c : r.spectra[0][0]) c += level * period / 2;  // level * cos(2 pi t / period)
   Corrections c;
   c.highpass = 0.5;
-  const Motion m = record_motion(r, 0, SignConvention::minus_iwt, kDt, c);
+  const Motion m = record_motion(r, 0, SignConvention::minus_iwt, record_dt, c);
   for (int k = 0; k < 3; ++k) {
     double peak_v = 0, peak_d = 0;
     for (double x : m.vel[k]) peak_v = std::max(peak_v, std::abs(x));

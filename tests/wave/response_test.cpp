@@ -9,14 +9,14 @@
 namespace duvore::wave {
 namespace {
 
-constexpr double kPi = std::numbers::pi;
+constexpr double pi = std::numbers::pi;
 
 // Reference: classical fourth-order Runge-Kutta on u'' + 2 z w u' + w^2 u = -a(t), with a
 // linear between samples, `sub` sub-steps per sample step, followed by three natural periods of
 // free vibration (the peak of a damped free vibration comes within its first half period).
 // The peak is taken at the sample instants, where the exact recursion reports it.
 double reference_sd(const std::vector<double>& acc, double dt, double period, double z, int sub) {
-  const double w = 2 * kPi / period;
+  const double w = 2 * pi / period;
   const std::size_t n = acc.size();
   const std::size_t steps = n - 1 + static_cast<std::size_t>(std::ceil(3 * period / dt));
   auto load = [&](std::size_t j, double frac) {
@@ -70,7 +70,7 @@ TEST(OscillatorPeak, MatchesSubSteppedIntegration) {
       const double want = reference_sd(a, dt, period, z, sub);
       const OscillatorPeak got = oscillator_peak(a, dt, period, z);
       EXPECT_NEAR(got.sd, want, 1e-6 * want);
-      const double w = 2 * kPi / period;
+      const double w = 2 * pi / period;
       EXPECT_NEAR(got.psv, w * got.sd, 1e-12 * w * got.sd);
       EXPECT_NEAR(got.psa, w * w * got.sd, 1e-12 * w * w * got.sd);
     }
@@ -111,7 +111,7 @@ TEST(OscillatorPeak, ImpulseLikeInputMatchesSubSteppedIntegration) {
 // the peak is taken at samples ((w dt)^2 / 8 at most, 2e-5 for the 2 Hz oscillator), so 1e-4
 // relative. Below, at and above resonance, light and heavy damping.
 TEST(Oscillator, SteadyStateAmplitudeUnderHarmonicInput) {
-  const double dt = 0.001, amplitude = 3.0, big_w = 2 * kPi * 1.0;
+  const double dt = 0.001, amplitude = 3.0, big_w = 2 * pi * 1.0;
   for (double ratio : {0.5, 1.0, 2.0}) {  // W / w
     for (double z : {0.05, 0.2}) {
       SCOPED_TRACE(::testing::Message() << "W/w " << ratio << ", damping " << z);
@@ -119,10 +119,10 @@ TEST(Oscillator, SteadyStateAmplitudeUnderHarmonicInput) {
       const double settle = 18.5 / (z * w), length = settle + 3.0;
       std::vector<double> a(static_cast<std::size_t>(length / dt));
       for (std::size_t j = 0; j < a.size(); ++j) a[j] = amplitude * std::sin(big_w * j * dt);
-      const Oscillator o(dt, 2 * kPi / w, z);
+      const Oscillator o(dt, 2 * pi / w, z);
       std::vector<double> u;
       o.displacement(a, u);
-      ASSERT_EQ(u.size(), a.size() + static_cast<std::size_t>(std::ceil(2 * kPi / w / dt)) + 1);
+      ASSERT_EQ(u.size(), a.size() + static_cast<std::size_t>(std::ceil(2 * pi / w / dt)) + 1);
       double got = 0;
       for (std::size_t j = static_cast<std::size_t>(settle / dt); j < a.size(); ++j)
         got = std::max(got, std::abs(u[j]));

@@ -13,7 +13,7 @@ namespace {
 
 using testing::e12_5;
 using testing::result_file_text;
-using cd = std::complex<double>;
+using cplx = std::complex<double>;
 
 // Every form an E12.5 field takes in the result file, and the other real forms a formatted
 // read accepts. Values are exact decimal conversions, so they compare with EXPECT_DOUBLE_EQ.
@@ -83,9 +83,9 @@ TEST(ParseRealField, RoundTripsFiveDigits) {
 
 // Values that tell every field, point and frequency apart: a wrong record order or a swapped
 // real/imaginary pair shows up as a wrong value.
-std::array<cd, 3> tagged(int iob, int k) {
-  return {cd(iob + 0.01 * k, -(iob + 0.02 * k)), cd(10 * iob + 0.03 * k, 0.04 * k),
-          cd(-0.05 * k, 100 * iob + 0.06 * k)};
+std::array<cplx, 3> tagged(int iob, int k) {
+  return {cplx(iob + 0.01 * k, -(iob + 0.02 * k)), cplx(10 * iob + 0.03 * k, 0.04 * k),
+          cplx(-0.05 * k, 100 * iob + 0.06 * k)};
 }
 
 TEST(ReadResultFile, MapsRecordsToPointsAndFrequencies) {

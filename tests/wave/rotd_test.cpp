@@ -10,13 +10,13 @@
 namespace duvore::wave {
 namespace {
 
-constexpr double kPi = std::numbers::pi;
+constexpr double pi = std::numbers::pi;
 
 // The definition without shortcuts: every sample projected on every direction.
 RotD brute_force(const std::vector<double>& x, const std::vector<double>& y) {
   std::vector<double> peaks;
   for (int k = 0; k < 180; ++k) {
-    const double c = std::cos(k * kPi / 180), s = std::sin(k * kPi / 180);
+    const double c = std::cos(k * pi / 180), s = std::sin(k * pi / 180);
     double p = 0;
     for (std::size_t j = 0; j < x.size(); ++j) p = std::max(p, std::abs(x[j] * c + y[j] * s));
     peaks.push_back(p);
@@ -72,7 +72,7 @@ TEST(RotD, ClosedFormsOfSimplePairs) {
 TEST(RotD, CircularMotionIsTheSameInEveryDirection) {
   std::vector<double> x(2000), y(2000);
   for (int j = 0; j < 2000; ++j)
-    x[j] = std::cos(2 * kPi * j / 1000), y[j] = std::sin(2 * kPi * j / 1000);
+    x[j] = std::cos(2 * pi * j / 1000), y[j] = std::sin(2 * pi * j / 1000);
   const RotD d = rotd(x, y);
   EXPECT_NEAR(d.rotd50, 1.0, 5e-6);
   EXPECT_NEAR(d.rotd100, 1.0, 5e-6);

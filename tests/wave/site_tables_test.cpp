@@ -22,7 +22,7 @@ struct Published {
 // The tables as published: Boore (2016), generic rock of Vs30 = 760 m/s; Boore and Joyner
 // (1997), generic rock (620 m/s), up to 61.2 Hz. Typed here from the sources the data files cite,
 // so that a damaged data file or a fault in building it into the program shows.
-const Published kPublished[] = {
+const Published published[] = {
     {"generic-rock-760",
      760,
      {0.010, 0.015,  0.021,  0.031,  0.045,  0.065,  0.095, 0.138, 0.200,
@@ -37,8 +37,8 @@ const Published kPublished[] = {
 };
 
 TEST(SiteTables, ShippedTablesHoldThePublishedValues) {
-  ASSERT_EQ(builtin_site_tables().size(), std::size(kPublished));
-  for (const Published& p : kPublished) {
+  ASSERT_EQ(builtin_site_tables().size(), std::size(published));
+  for (const Published& p : published) {
     SCOPED_TRACE(p.name);
     std::optional<double> vs30;
     const SiteTable t = site_table(p.name, vs30);

@@ -13,7 +13,7 @@
 namespace duvore::wave {
 namespace {
 
-constexpr double kPi = std::numbers::pi;
+constexpr double pi = std::numbers::pi;
 
 // What the program prints for a run of nt samples of dt: dom with six decimals in the result
 // file, and in the listing dt with four and dom with seven (printf rounds as its formatter does).
@@ -25,11 +25,11 @@ double printed(double v, int decimals) {
 ResultSpectra result_of(int nt, double dt) {
   ResultSpectra r;
   r.nom = nt / 2;
-  r.dom = printed(2 * kPi / (nt * dt), 6);
+  r.dom = printed(2 * pi / (nt * dt), 6);
   return r;
 }
 ListingGrid listing_of(int nt, double dt) {
-  return {nt, printed(dt, 4), nt / 2, printed(2 * kPi / (nt * dt), 7), "fort.10:5"};
+  return {nt, printed(dt, 4), nt / 2, printed(2 * pi / (nt * dt), 7), "fort.10:5"};
 }
 
 TEST(TimeStep, ShortestDecimal) {
@@ -67,7 +67,7 @@ TEST(TimeStep, TheInputsStep) {
   }
   // The step the printed dom gives unrounded is off by a part in ten million.
   const ResultSpectra r = result_of(4096, 0.01);
-  EXPECT_NE(kPi / (r.nom * r.dom), 0.01);
+  EXPECT_NE(pi / (r.nom * r.dom), 0.01);
 }
 
 TEST(TimeStep, ListingOfAnotherRun) {
@@ -85,13 +85,13 @@ TEST(TimeStep, ListingOfAnotherRun) {
   }
 }
 
-const char* const kGridLines =
+const char* const grid_lines =
     " FROM Indat:\n\n\n"
     " Num. of Time, Delta Time and Min. Period (s)= 4096  0.0100  0.0200\n"
     " Num. of Omega, and Delta Omega (rad/sec) = 2048 0.1533981\n";
 
 TEST(ListingGrid, ReadsTheTwoLines) {
-  std::istringstream in(kGridLines);
+  std::istringstream in(grid_lines);
   const auto g = read_listing_grid(in, "fort.10");
   ASSERT_TRUE(g.has_value());
   EXPECT_EQ(g->nt, 4096);

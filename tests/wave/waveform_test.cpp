@@ -11,8 +11,8 @@
 namespace duvore::wave {
 namespace {
 
-using cd = std::complex<double>;
-constexpr double kPi = std::numbers::pi;
+using cplx = std::complex<double>;
+constexpr double pi = std::numbers::pi;
 
 // A Gaussian pulse g(t) = exp(-(t - t0)^2 / (2 s^2)) and its derivatives, with the ordinary
 // transform G(w) = s sqrt(2 pi) exp(-s^2 w^2 / 2) exp(-i w t0).
@@ -21,14 +21,14 @@ struct Gaussian {
   double g(double t) const { return std::exp(-(t - t0) * (t - t0) / (2 * s * s)); }
   double g1(double t) const { return -(t - t0) / (s * s) * g(t); }
   double g2(double t) const { return ((t - t0) * (t - t0) / (s * s * s * s) - 1 / (s * s)) * g(t); }
-  cd spectrum(double w) const {  // transform of g
-    return s * std::sqrt(2 * kPi) * std::exp(-s * s * w * w / 2) * std::exp(cd(0, -w * t0));
+  cplx spectrum(double w) const {  // transform of g
+    return s * std::sqrt(2 * pi) * std::exp(-s * s * w * w / 2) * std::exp(cplx(0, -w * t0));
   }
 };
 
 // In the file's convention: "changed" files hold the ordinary transform, "unchanged" files its
 // conjugate (a delay multiplies by exp(+i w T)).
-cd in_file(cd ordinary, SignConvention convention) {
+cplx in_file(cplx ordinary, SignConvention convention) {
   return convention == SignConvention::minus_iwt ? ordinary : std::conj(ordinary);
 }
 
@@ -43,7 +43,7 @@ cd in_file(cd ordinary, SignConvention convention) {
 // of the period, so no aliasing enters. 3e-5 A leaves room; a wrong scale (2 pi, the period, a
 // factor 2) or a wrong direction of time errs by O(A).
 TEST(ReadAndSynthesise, GaussianPulseComesBackAtItsDelayWithItsAmplitude) {
-  const double period = 20, dom = 2 * kPi / period, amplitude = 3.5;
+  const double period = 20, dom = 2 * pi / period, amplitude = 3.5;
   const Gaussian p{6.0, 0.3};
   for (int nom : {150, 256}) {  // 300 samples (chirp transform) and 512 (radix 2)
     for (SignConvention written : {SignConvention::minus_iwt, SignConvention::plus_iwt}) {
@@ -52,17 +52,17 @@ TEST(ReadAndSynthesise, GaussianPulseComesBackAtItsDelayWithItsAmplitude) {
                      << "nom " << nom << ", written " << static_cast<int>(written) << ", read "
                      << static_cast<int>(read));
         const std::string text = testing::result_file_text(dom, 1, nom, 1, [&](int, int k) {
-          const cd a = in_file(amplitude * p.spectrum(k * dom), written);
-          return std::array<cd, 3>{a, cd{}, -a};
+          const cplx a = in_file(amplitude * p.spectrum(k * dom), written);
+          return std::array<cplx, 3>{a, cplx{}, -a};
         });
         std::istringstream in(text);
         const ResultSpectra r = read_result_file(in, "pulse");
         const Motion m = point_motion(r, 0, read);
         ASSERT_EQ(m.grid.n, 2 * nom);
         // dom is printed with six decimals: dt follows the printed value.
-        const double dt = kPi / (nom * r.dom);
+        const double dt = pi / (nom * r.dom);
         EXPECT_DOUBLE_EQ(m.grid.dt, dt);
-        const double mean = amplitude * p.s * std::sqrt(2 * kPi) / period;
+        const double mean = amplitude * p.s * std::sqrt(2 * pi) / period;
         const bool right = read == written;
         double peak = 0, peak_time = 0;
         for (int j = 0; j < m.grid.n; ++j) {
@@ -84,7 +84,7 @@ TEST(ReadAndSynthesise, GaussianPulseComesBackAtItsDelayWithItsAmplitude) {
 // rounding, so the only error is round-off: 1e-9 of the acceleration peak 1/s^2 is far above
 // it and far below any fault in the integration (those are O(1)).
 TEST(Synthesise, IntegratesInTheFrequencyDomain) {
-  const double period = 20, dom = 2 * kPi / period;
+  const double period = 20, dom = 2 * pi / period;
   const Gaussian p{6.0, 0.3};
   for (int nom : {101, 128}) {
     SCOPED_TRACE(nom);
@@ -95,12 +95,12 @@ TEST(Synthesise, IntegratesInTheFrequencyDomain) {
     r.spectra.resize(1);
     for (int k = 1; k <= nom; ++k) {
       const double w = k * dom;
-      const cd a = -w * w * p.spectrum(w);  // transform of g''
+      const cplx a = -w * w * p.spectrum(w);  // transform of g''
       r.spectra[0].push_back({a, 2.0 * a, -a});
     }
     const Motion m = point_motion(r, 0, SignConvention::minus_iwt);
     const double tol = 1e-9 / (p.s * p.s);
-    const double mean_g = p.s * std::sqrt(2 * kPi) / period;
+    const double mean_g = p.s * std::sqrt(2 * pi) / period;
     for (int j = 0; j < m.grid.n; ++j) {
       const double t = j * m.grid.dt;
       ASSERT_NEAR(m.acc[0][j], p.g2(t), tol) << "t = " << t;
@@ -116,17 +116,17 @@ TEST(Synthesise, IntegratesInTheFrequencyDomain) {
 // bin the coefficient T gives cos(pi j) and an imaginary part cannot be represented. Velocity
 // and displacement are the exact integrals sin/w and -cos/w^2. Bins below iom1 are absent.
 TEST(Synthesise, SingleHarmonics) {
-  const double period = 8, dom = 2 * kPi / period;
+  const double period = 8, dom = 2 * pi / period;
   const int nom = 12;
   struct Row {
     int k;
-    cd value;  // ordinary-convention coefficient, in units of the period
+    cplx value;  // ordinary-convention coefficient, in units of the period
     double phase;
   };
   const Row rows[] = {
-      {3, {0.5, 0}, 0},         // the first bin in the file
-      {5, {0, -0.5}, kPi / 2},  // -i/2: sin(w t)
-      {7, {0.5 * std::sqrt(0.5), -0.5 * std::sqrt(0.5)}, kPi / 4},
+      {3, {0.5, 0}, 0},        // the first bin in the file
+      {5, {0, -0.5}, pi / 2},  // -i/2: sin(w t)
+      {7, {0.5 * std::sqrt(0.5), -0.5 * std::sqrt(0.5)}, pi / 4},
       {12, {1, 0}, 0},  // Nyquist
       {12, {1, 3}, 0},  // Nyquist: imaginary part dropped
   };
@@ -139,7 +139,7 @@ TEST(Synthesise, SingleHarmonics) {
     r.nob = 1;
     r.spectra.resize(1);
     for (int k = 3; k <= nom; ++k) {
-      const cd v = k == row.k ? row.value * period : cd{};
+      const cplx v = k == row.k ? row.value * period : cplx{};
       r.spectra[0].push_back({v, v, v});
     }
     const Motion m = point_motion(r, 0, SignConvention::minus_iwt);
@@ -162,7 +162,7 @@ TEST(Synthesise, SingleHarmonics) {
 // the corner 1/sqrt(1 + 2^8) = 1/sqrt(257); the site table (1 Hz, 1), (4 Hz, 16) is f^2
 // between its rows, so 4 at 2 Hz, and holds 16 above 4 Hz.
 TEST(Synthesise, CorrectionsScaleEachHarmonicByTheirGain) {
-  const double period = 8, dom = 2 * kPi / period;
+  const double period = 8, dom = 2 * pi / period;
   const int nom = 64;  // Nyquist 8 Hz
   struct Row {
     const char* name;
@@ -198,7 +198,7 @@ TEST(Synthesise, CorrectionsScaleEachHarmonicByTheirGain) {
     r.nob = 1;
     r.spectra.resize(1);
     for (int k = 1; k <= nom; ++k) {
-      const cd v = k == row.k ? cd(period / 2, 0) : cd{};
+      const cplx v = k == row.k ? cplx(period / 2, 0) : cplx{};
       r.spectra[0].push_back({v, v, v});
     }
     const Motion m = point_motion(r, 0, SignConvention::minus_iwt, row.c);
