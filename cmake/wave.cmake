@@ -4,7 +4,9 @@
 # libpng (Debian: libplplot-dev, plplot-driver-cairo, libpng-dev, pkg-config), or
 # -DDUVORE_WAVE=OFF leaves the tool out.
 
-duvore_subsystem(wave duvore_fmtio)
+duvore_library(wave SOURCES app.cpp corrections.cpp dft.cpp exchange.cpp intensity.cpp jma.cpp
+                            plot.cpp report.cpp response.cpp result_file.cpp rotd.cpp waveform.cpp
+               DEPENDS duvore_fmtio)
 
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(PLPLOT IMPORTED_TARGET plplot)
@@ -26,7 +28,10 @@ if(DUVORE_BENCH)
 endif()
 
 if(DUVORE_TESTS)
-  duvore_tests(wave duvore_wave duvore_driver)
+  duvore_tests(wave SOURCES app_test.cpp corrections_test.cpp dft_test.cpp jma_test.cpp
+                           lsan_suppressions.cpp response_test.cpp result_file_test.cpp
+                           rotd_test.cpp waveform_test.cpp
+               DEPENDS duvore_wave duvore_driver)
 endif()
 if(DUVORE_TESTS)
   # The tests run the built tool for its exit statuses and messages.

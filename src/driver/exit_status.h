@@ -8,7 +8,4 @@ enum class ExitStatus : int {
   io_error = 2,  // the input/output layer failed: missing or malformed file, failed write
 };
 
-// Thrown by a stage after it has written its stop messages; the run ends with `stopped`.
-struct RunStop {};
-
 }  // namespace duvore

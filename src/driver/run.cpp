@@ -1,50 +1,90 @@
 #include "driver/run.h"
 
 #include <ostream>
+#include <vector>
 
-#include "driver/arrays.h"
-#include "driver/messages.h"
-#include "driver/model.h"
-#include "driver/source_check.h"
 #include "fmtio/io_error.h"
+#include "fmtio/list_input.h"
+#include "fmtio/stop.h"
 #include "green/hkqvw.h"
+#include "input/fault_model.h"
 #include "input/indat.h"
+#include "input/input_checks.h"
+#include "model/derived.h"
+#include "model/model.h"
+#include "model/tables.h"
 #include "output/otdat.h"
+#include "output/source_files.h"
+#include "output/summary.h"
+#include "source/envelope.h"
+#include "source/source.h"
 
 namespace duvore {
 
 namespace {
 
 void write_banner(RunContext& ctx) {
-  say(ctx, {});
-  say(ctx, {"\"duvore2013\" simulates broad-band ground motions"});
-  say(ctx, {"   using the Boore source model and the Green function"});
-  say(ctx, {"   of the direct S-wave"});
-  say(ctx, {" (Originally made in 1992, and modified in 2013)"});
-  say(ctx, {"Contact: see the README file"});
-  say(ctx, {"Terms: free to use, see the LICENSE file"});
+  ctx.say({});
+  ctx.say({"\"duvore2013\" simulates broad-band ground motions"});
+  ctx.say({"   using the Boore source model and the Green function"});
+  ctx.say({"   of the direct S-wave"});
+  ctx.say({" (Originally made in 1992, and modified in 2013)"});
+  ctx.say({"Contact: see the README file"});
+  ctx.say({"Terms: free to use, see the LICENSE file"});
 }
 
 void stage_done(RunContext& ctx, const char* stage) {
   if (ctx.stage_done) ctx.stage_done(stage);
 }
 
+// The pipeline of a run. Each stage takes what the earlier ones returned; the stages compute,
+// and the lines around them write what was computed.
 void simulate(RunContext& ctx) {
-  Model m;
-  Arrays a;
   write_banner(ctx);
-  indat(ctx, m, a);
+
+  // Read the input, in two parts around the fault model: the listing shows the fault model
+  // after the sub-fault table, and the checks of the later lines use it.
+  fmtio::ListReader input = open_input(ctx);
+  Scenario s;
+  indat_fault(input, ctx, s);
+
+  // Fault model: centres, corner frequencies, moments, rupture times.
+  const FaultModel fault = build_fault_model(s.model, s.fault);
+  s.summary = fault.summary;
+  write_fault_model(ctx, s.model, s.fault, s.summary);
+  check_fault_model(ctx, s.model, s.fault);
+  indat_run(input, ctx, s);
+  const Model& m = s.model;
+
+  // Source functions of every sub-fault, with their side files.
+  check_source_functions(ctx, m);
+  write_source_start(ctx);
+  const SatoEnvelope sato = shared_sato_envelope(m, s.summary.element_smj, m.point(0));
+  const SourceProgressLines progress_lines(sato);
+  SourceDetails details;
+  const SourceFunctions sources = source_functions(
+      m, sato, m.nboore.iseed,
+      [&](int is, bool computed) { progress_lines.write(ctx, is, computed); }, &details);
+  write_source_files(ctx, m, sources, details, sato);
   stage_done(ctx, "input and source functions");
+
+  // Whole-fault summary and the source-spectra check file.
   const WholeFault w = whole_fault(m);
   write_whole_fault(ctx, w, m);
-  write_source_check(ctx, m, a, w);
+  write_source_check(ctx, m, sources, w);
   stage_done(ctx, "whole-fault summary and check file");
-  hkqvw(ctx, m, a);
+
+  // Synthesis at the observation points.
+  Spectra spectra;
+  spectra.allocate_spectra(m.freq.nom, m.obs.nob);
+  hkqvw(ctx, m, sources, spectra);
   stage_done(ctx, "synthesis");
-  otdat(ctx, m, a);
+
+  // Result file.
+  otdat(ctx, m, spectra);
   stage_done(ctx, "result file");
-  say(ctx, {});
-  say(ctx, {"Use FFT program \"wavedraw\" to plot waveforms"});
+  ctx.say({});
+  ctx.say({"Use FFT program \"wavedraw\" to plot waveforms"});
 }
 
 }  // namespace
@@ -56,15 +96,15 @@ ExitStatus run(RunContext& ctx) {
   } catch (const RunStop&) {
     status = ExitStatus::stopped;
   } catch (const fmtio::IoError& error) {
-    ctx.console.out.flush();
-    ctx.console.err << "duvore2013: " << error.what() << '\n';
+    ctx.streams.out.flush();
+    ctx.streams.err << "duvore2013: " << error.what() << '\n';
     status = ExitStatus::io_error;
   }
-  ctx.console.out.flush();
+  ctx.streams.out.flush();
   try {
-    ctx.listing.flush();
+    ctx.run_listing.flush();
   } catch (const fmtio::IoError& error) {
-    ctx.console.err << "duvore2013: " << error.what() << '\n';
+    ctx.streams.err << "duvore2013: " << error.what() << '\n';
     status = ExitStatus::io_error;
   }
   return status;

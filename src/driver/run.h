@@ -2,7 +2,7 @@
 #pragma once
 
 #include "driver/exit_status.h"
-#include "driver/run_context.h"
+#include "fmtio/run_context.h"
 
 namespace duvore {
 

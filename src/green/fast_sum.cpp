@@ -5,6 +5,8 @@
 #include <cstddef>
 
 #include "green/ffunction.h"
+#include "model/constants.h"
+#include "model/derived.h"
 #include "green/green.h"
 #include "green/polymath.h"
 
@@ -189,28 +191,27 @@ PairTerms pair_terms_for(int ncf) {
 
 }  // namespace
 
-FastSum::FastSum(const Model& m) : m_(m) {
+FastSum::FastSum(const Model& m, std::span<const Point> points)
+    : m_(m), npoints_(static_cast<int>(points.size())) {
   const GreenSetup setup(m);
   for (int is = 0; is < m.iflt.nf; ++is) {
     // Sub-faults without slip contribute nothing and are never evaluated (their geometry may
     // be anything, even the observation point itself).
     if (m.flt.slip[is] == 0) continue;
     active_.push_back(is);
-    moment_.push_back(((m.flt.slip[is] * m.flt.sublength) * m.flt.subwidth) / m.iflt.nd);
+    moment_.push_back(element_potency(m, is));
   }
   const int na = static_cast<int>(active_.size());
-  const int nob = m.obs.nob;
+  const int nob = npoints_;
   table_.assign(static_cast<std::size_t>(nob) * pair_rows * na, 0.0);
   rr_max_.assign(static_cast<std::size_t>(nob), 0.0);
   for (int iob = 0; iob < nob; ++iob) {
     double* t = table_.data() + static_cast<std::size_t>(iob) * pair_rows * na;
     for (int j = 0; j < na; ++j) {
       const int is = active_[j];
-      const double rx = m.flt.xs[is] - m.obs.xob[iob];
-      const double ry = m.flt.ys[is] - m.obs.yob[iob];
-      const double rz = m.flt.zs[is] - m.obs.zob[iob];
-      const double rr = std::sqrt(rx * rx + ry * ry + rz * rz);
-      const Vec3 rd = {rx / rr, ry / rr, rz / rr};
+      const Separation sep = separation(m.flt, is, points[static_cast<std::size_t>(iob)]);
+      const double rr = sep.rr;
+      const Vec3 rd = {sep.rx / rr, sep.ry / rr, sep.rz / rr};
       const Tensor3 en = double_couple(setup.cst, setup.sst, setup.cdp, setup.sdp,
                                        std::cos(m.flt.rake[is]), std::sin(m.flt.rake[is]));
       const Weights theoretical = contraction_weights(en, rd);
@@ -240,12 +241,12 @@ FastSum::Workspace FastSum::workspace() const {
           std::vector<double>(h_rows * na)};
 }
 
-void FastSum::add_frequency(int io, Workspace& w, Arrays& a) const {
+void FastSum::add_frequency(int io, Workspace& w, const SourceFunctions& s, Spectra& a) const {
   const int na = static_cast<int>(active_.size());
-  const int nob = m_.obs.nob;
+  const int nob = npoints_;
   if (na == 0) return;
   const cplx cpx(0, 1);
-  const double pai = 4 * std::atan(1.0);
+  const double pai = constants::pi;
   const double om = io * m_.freq.dom;
   const double freq = om / (pai + pai);
   const double omtd = om * m_.flt.tlc;
@@ -259,8 +260,8 @@ void FastSum::add_frequency(int io, Workspace& w, Arrays& a) const {
     const int is = active_[j];
     const C edt = as_c(std::exp(cpx * om * m_.flt.tdelay[is])) * as_c(ff);
     const C hf = C{0, moment_[j] * integration} * edt;
-    const C f1 = as_c(a.frate(io, is, 0));
-    const C f2 = as_c(a.frate(io, is, 1));
+    const C f1 = as_c(s.frate(io, is, 0));
+    const C f2 = as_c(s.frate(io, is, 1));
     const C x = hf * f1, y = hf * f2, z = (hf * (f1 + f2)) * 0.5;
     const double parts[h_rows] = {x.re, x.im, y.re, y.im, z.re, z.im};
     for (int r = 0; r < h_rows; ++r) w.h[static_cast<std::size_t>(r) * na + j] = parts[r];

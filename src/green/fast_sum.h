@@ -11,18 +11,19 @@
 // products and three weighted sums; the weights are tabulated once per run.
 #pragma once
 
+#include <span>
 #include <vector>
 
-#include "driver/arrays.h"
-#include "driver/model.h"
+#include "model/model.h"
+#include "model/tables.h"
 
 namespace duvore {
 
 class FastSum {
  public:
   // Tables of the run: the sub-faults with slip, in their order, and the weights of every
-  // pair.
-  explicit FastSum(const Model& m);
+  // pair of point and sub-fault. Each point's rows depend on that point alone.
+  FastSum(const Model& m, std::span<const Point> points);
 
   // Scratch space of one thread.
   struct Workspace {
@@ -33,12 +34,14 @@ class FastSum {
   Workspace workspace() const;
 
   // Adds the contribution of every sub-fault with slip at frequency index io, with the source
-  // spectra a.frate, to a.gx, a.gy, a.gz(io, iob) for every observation point, each sum in
-  // sub-fault order, so that the result does not depend on which thread runs which frequency.
-  void add_frequency(int io, Workspace& w, Arrays& a) const;
+  // spectra s.frate, to g.gx, g.gy, g.gz(io, iob) for every point, each sum in sub-fault order,
+  // so that the result does not depend on which thread runs which frequency, nor on the other
+  // points.
+  void add_frequency(int io, Workspace& w, const SourceFunctions& s, Spectra& g) const;
 
  private:
   const Model& m_;
+  int npoints_ = 0;
   std::vector<int> active_;     // sub-faults with slip
   std::vector<double> moment_;  // slip * length * width / ND per active sub-fault
   std::vector<double> table_;   // per point: rows of pair quantities over active_

@@ -2,7 +2,7 @@
 // one of them.
 #pragma once
 
-#include <complex>
+#include "model/complex.h"
 
 namespace duvore {
 
@@ -15,6 +15,6 @@ double boxcar_sinc(double omtd);
 // it: nff = 0 uniformly over 2 tlc (unit-area boxcar, F = 1 + (ND - 1) sinc exp(i omtd)),
 // otherwise by the unit-area decay exp(-t/tlc)/tlc (F = 1 + (ND - 1)/(1 - i omtd)).
 // F tends to ND as omega tlc -> 0 and to 1 as omega tlc -> infinity; ND = 1 gives 1.
-std::complex<double> ffunction(int nff, double snf, double omtd, double sinc);
+cplx ffunction(int nff, double snf, double omtd, double sinc);
 
 }  // namespace duvore

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "green/qpqs.h"
+#include "model/constants.h"
 
 namespace duvore {
 
@@ -27,7 +28,7 @@ GreenSetup::GreenSetup(const Model& m)
       ncf(m.iflt.ncf),
       ftr1(m.radiation.ftr1),
       ftr2(m.radiation.ftr2),
-      pai(4 * std::atan(1.0)),
+      pai(constants::pi),
       cst(std::cos(m.flt.strike)),
       sst(std::sin(m.flt.strike)),
       cdp(std::cos(m.flt.dip)),

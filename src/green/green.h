@@ -13,13 +13,12 @@
 #pragma once
 
 #include <array>
-#include <complex>
 
-#include "driver/model.h"
+#include "model/complex.h"
+#include "model/model.h"
 
 namespace duvore {
 
-using cplx = std::complex<double>;
 using Vec3 = std::array<double, 3>;
 using Tensor3 = std::array<Vec3, 3>;                  // t[i][j], i and j = x, y, z
 using CTensor3 = std::array<std::array<cplx, 3>, 3>;  // t[i][j]
@@ -31,7 +30,7 @@ struct GreenSetup {
   Strc strc;
   int ncf = 0;
   double ftr1 = 0, ftr2 = 0;
-  double pai = 0;           // 4 atan(1)
+  double pai = 0;           // pi
   double cst = 0, sst = 0;  // cos and sin of the strike
   double cdp = 0, sdp = 0;  // cos and sin of the dip
   double fph = 0, fsh = 0;  // average radiation coefficients of P and S

@@ -5,12 +5,14 @@
 #include <string>
 #include <vector>
 
-#include "driver/exit_status.h"
 #include "fmtio/format.h"
 #include "fmtio/list_output.h"
+#include "fmtio/stop.h"
 #include "green/fast_sum.h"
 #include "green/ffunction.h"
 #include "green/green.h"
+#include "model/derived.h"
+#include "model/parallel.h"
 
 namespace duvore {
 
@@ -18,15 +20,14 @@ namespace {
 
 // The capacity this routine accepts for a count, repeated here so that the routine guards
 // itself whoever calls it; only the run listing hears of it.
-void check_capacity(RunContext& ctx, int count, int nc, const char* heading, const char* names) {
+void check_capacity(fmtio::Transcript& t, int count, int nc, const char* heading,
+                    const char* names) {
   if (count <= nc) return;
-  ctx.listing.write(fmtio::list_record({heading}) + fmtio::list_record({names, count, nc}));
-  ctx.listing.flush();
-  throw RunStop{};
+  fmtio::stop(t, fmtio::list_record({heading}) + fmtio::list_record({names, count, nc}), "");
 }
 
-void clear_results(const Model& m, Arrays& a) {
-  for (int iob = 0; iob < m.obs.nob; ++iob) {
+void clear_results(const Model& m, int npoints, Spectra& a) {
+  for (int iob = 0; iob < npoints; ++iob) {
     for (int io = 1; io <= m.freq.nom; ++io) {
       a.gx(io, iob, 0) = 0;
       a.gy(io, iob, 0) = 0;
@@ -37,8 +38,9 @@ void clear_results(const Model& m, Arrays& a) {
 
 // Adds the contribution of every sub-fault with slip to the spectra of frequency index io
 // (angular frequency om) at observation point iob, in the straightforward form.
-void sum_subfaults(const Model& m, const GreenSetup& setup, int io, int iob, double om, double freq,
-                   double omtd, double sinc, double snf, Arrays& a) {
+void sum_subfaults(const Model& m, const GreenSetup& setup, const SourceFunctions& s,
+                   const Point& point, int io, int iob, double om, double freq, double omtd,
+                   double sinc, double snf, Spectra& a) {
   const cplx cpx(0, 1);
   const Flt& flt = m.flt;
   const ComplexMedium medium = complex_medium(m.strc, freq);
@@ -49,11 +51,9 @@ void sum_subfaults(const Model& m, const GreenSetup& setup, int io, int iob, dou
   cplx ggz = a.gz(io, iob, 0);
   for (int is = 0; is < m.iflt.nf; ++is) {
     if (flt.slip[is] == 0) continue;
-    const double rx = flt.xs[is] - m.obs.xob[iob];
-    const double ry = flt.ys[is] - m.obs.yob[iob];
-    const double rz = flt.zs[is] - m.obs.zob[iob];
-    const double rr = std::sqrt(rx * rx + ry * ry + rz * rz);
-    const Vec3 rd = {rx / rr, ry / rr, rz / rr};
+    const Separation sep = separation(flt, is, point);
+    const double rr = sep.rr;
+    const Vec3 rd = {sep.rx / rr, sep.ry / rr, sep.rz / rr};
     const double crk = std::cos(flt.rake[is]);
     const double srk = std::sin(flt.rake[is]);
     cplx edt = std::exp(cpx * om * flt.tdelay[is]);
@@ -67,8 +67,8 @@ void sum_subfaults(const Model& m, const GreenSetup& setup, int io, int iob, dou
     Response g = full_space_green(setup, medium, om, freq, rr, rd, crk, srk);
     edt = edt * ffunction(m.iflt.nff, snf, omtd, sinc);
 
-    const cplx f1 = a.frate(io, is, 0);
-    const cplx f2 = a.frate(io, is, 1);
+    const cplx f1 = s.frate(io, is, 0);
+    const cplx f2 = s.frate(io, is, 1);
     g.gx = ((g.gx * sm0) * edt) * f1;
     g.gy = ((g.gy * sm0) * edt) * f2;
     g.gz = (((g.gz * sm0) * edt) * (f1 + f2)) / 2.0;
@@ -83,10 +83,37 @@ void sum_subfaults(const Model& m, const GreenSetup& setup, int io, int iob, dou
 
 }  // namespace
 
-void hkqvw(RunContext& ctx, const Model& m, Arrays& a) {
-  const int nob = m.obs.nob;
+void synthesize(const Model& m, const SourceFunctions& s, std::span<const Point> points,
+                Spectra& out, const FrequencyProgress& progress) {
   const int nom = m.freq.nom;
-  check_capacity(ctx, nob, Capacities::mob, " FROM HKQVW:NOB>NC !!!!!!!!!!", " NOB,NC=");
+  const int npoints = static_cast<int>(points.size());
+  clear_results(m, npoints, out);
+
+  // Frequencies are independent of one another and may run on several threads. A frequency
+  // marks itself started and reports every frequency that, with all earlier ones, has started,
+  // so the reports come once per frequency and in order, and no thread waits for another's
+  // turn.
+  const FastSum sums(m, points);
+  std::vector<char> started(static_cast<std::size_t>(nom) + 1, 0);
+  int next_line = m.freq.iom1;
+  DUVORE_OMP("omp parallel") {
+    FastSum::Workspace workspace = sums.workspace();
+    DUVORE_OMP("omp for schedule(dynamic)")
+    for (int io = m.freq.iom1; io <= nom; ++io) {
+      DUVORE_OMP("omp critical(duvore_hkqvw_progress)") {
+        started[static_cast<std::size_t>(io)] = 1;
+        const int first = next_line;
+        while (next_line <= nom && started[static_cast<std::size_t>(next_line)]) ++next_line;
+        if (next_line != first && progress) progress(first, next_line - 1);
+      }
+      sums.add_frequency(io, workspace, s, out);
+    }
+  }
+}
+
+void hkqvw(RunContext& ctx, const Model& m, const SourceFunctions& s, Spectra& out) {
+  const int nom = m.freq.nom;
+  check_capacity(ctx, m.obs.nob, Capacities::mob, " FROM HKQVW:NOB>NC !!!!!!!!!!", " NOB,NC=");
   check_capacity(ctx, m.iflt.nf, Capacities::mfl, " FROM HKQVW:NF>NC !!!!!!!!!!", " NF,NC=");
 
   const GreenSetup setup(m);
@@ -94,54 +121,37 @@ void hkqvw(RunContext& ctx, const Model& m, Arrays& a) {
   fmtio::write_list(header, {});
   fmtio::write_list(header, {"Radiation Coefficients"});
   fmtio::write_list(header, {"Homogeneous Coefficients for P and S waves =", setup.fph, setup.fsh});
-  ctx.listing.write(header);
-
-  clear_results(m, a);
+  ctx.listing(header);
 
   const double pai = setup.pai;
-  const fmtio::Format progress("('   Freq (%) =',F7.3,' (',F5.1,' %),')");
-
-  const auto progress_line = [&](int io) {
-    const double freq = (io * m.freq.dom) / (pai + pai);
-    return progress({freq, static_cast<double>(io) / nom * 100});
-  };
-
-  // Frequencies are independent of one another and may run on several threads. A frequency
-  // marks itself started and prints every line whose frequency and all earlier ones have
-  // started, so the lines come one per frequency and in order, and no thread waits for
-  // another's turn.
-  const FastSum sums(m);
-  std::vector<char> started(static_cast<std::size_t>(nom) + 1, 0);
-  int next_line = m.freq.iom1;
-#pragma omp parallel
-  {
-    FastSum::Workspace workspace = sums.workspace();
-#pragma omp for schedule(dynamic)
-    for (int io = m.freq.iom1; io <= nom; ++io) {
-#pragma omp critical(duvore_hkqvw_progress)
-      {
-        started[io] = 1;
-        const int first = next_line;
-        for (; next_line <= nom && started[next_line]; ++next_line)
-          ctx.console.out << progress_line(next_line);
-        if (next_line != first) ctx.console.out << std::flush;
-      }
-      sums.add_frequency(io, workspace, a);
+  const fmtio::Format line("('   Freq (%) =',F7.3,' (',F5.1,' %),')");
+  std::string lines;
+  const auto progress = [&](int first, int last) {
+    lines.clear();
+    for (int io = first; io <= last; ++io) {
+      const double freq = (io * m.freq.dom) / (pai + pai);
+      lines += line({freq, static_cast<double>(io) / nom * 100});
     }
-  }
+    ctx.streams.out << lines << std::flush;
+  };
+  const std::vector<Point> points = observation_points(m);
+  synthesize(m, s, points, out, progress);
 }
 
-void reference_sums(const Model& m, Arrays& a) {
+void reference_sums(const Model& m, const SourceFunctions& s, std::span<const Point> points,
+                    Spectra& out) {
   const GreenSetup setup(m);
-  clear_results(m, a);
+  const int npoints = static_cast<int>(points.size());
+  clear_results(m, npoints, out);
   const double snf = m.iflt.nd;
   for (int io = m.freq.iom1; io <= m.freq.nom; ++io) {
     const double om = io * m.freq.dom;
     const double freq = om / (setup.pai + setup.pai);
     const double omtd = om * m.flt.tlc;
     const double sinc = boxcar_sinc(omtd);
-    for (int iob = 0; iob < m.obs.nob; ++iob)
-      sum_subfaults(m, setup, io, iob, om, freq, omtd, sinc, snf, a);
+    for (int iob = 0; iob < npoints; ++iob)
+      sum_subfaults(m, setup, s, points[static_cast<std::size_t>(iob)], io, iob, om, freq, omtd,
+                    sinc, snf, out);
   }
 }
 

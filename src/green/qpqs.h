@@ -1,7 +1,7 @@
 // Frequency-dependent quality factors of the medium.
 #pragma once
 
-#include "driver/model.h"
+#include "model/model.h"
 
 namespace duvore {
 

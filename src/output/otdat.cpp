@@ -1,12 +1,14 @@
 #include "output/otdat.h"
 
+#include <cmath>
 #include <complex>
 #include <string>
 
-#include "driver/exit_status.h"
 #include "fmtio/format.h"
 #include "fmtio/list_output.h"
 #include "fmtio/output_file.h"
+#include "fmtio/stop.h"
+#include "model/constants.h"
 
 namespace duvore {
 
@@ -24,18 +26,29 @@ void put_record(std::string& buffer, const cplx& x, const cplx& y, const cplx& z
   *p = '\n';
 }
 
+// The last guard of the result file: a spectrum that is not finite (from input at the edge of
+// the range of a double) stops the run before the file is replaced.
+void check_finite_spectra(fmtio::Transcript& t, const Model& m, const Spectra& a) {
+  const auto finite = [](const cplx& z) { return std::isfinite(z.real()) && std::isfinite(z.imag()); };
+  for (int iob = 0; iob < m.obs.nob; ++iob) {
+    for (int k = m.freq.iom1; k <= m.freq.nom; ++k) {
+      if (finite(a.gx(k, iob, 0)) && finite(a.gy(k, iob, 0)) && finite(a.gz(k, iob, 0))) continue;
+      const double freq = k * m.freq.dom / constants::two_pi;
+      fmtio::stop_with(t, {"FROM OTDAT:"},
+                       {" Spectrum is not finite !!!!!! OB NUM.,Freq (Hz)=", iob + 1, freq});
+    }
+  }
+}
+
 }  // namespace
 
-void otdat(RunContext& ctx, const Model& m, Arrays& a) {
+void otdat(RunContext& ctx, const Model& m, Spectra& a) {
   const int nc = Capacities::mob;
   const int nob = m.obs.nob;
   const int iom1 = m.freq.iom1;
   const int nom = m.freq.nom;
-  if (nob > nc) {
-    ctx.listing.write(fmtio::list_record({"FROM OTDAT:NOB>NC", nob, nc}));
-    ctx.listing.flush();
-    throw RunStop{};
-  }
+  if (nob > nc) fmtio::stop(ctx, fmtio::list_record({"FROM OTDAT:NOB>NC", nob, nc}), "");
+  check_finite_spectra(ctx, m, a);
 
   // The companion tool may expect delays as exp(-i omega T); the spectra are conjugated in
   // place, since nothing reads them afterwards.

@@ -80,16 +80,12 @@ SatoEnvelope sato_envelope(double magnitude, double xxdis, double dt, int nt, in
   return e;
 }
 
-SatoSource sato_source(const Model& m) {
+SatoSource sato_source(const Model& m, double element_smj, const Point& point) {
   if (m.iflt.nf != 1) return {m.smjmw.ssmj, m.smjmw.sxdis / 1000.0};
-  // The observation table may be empty (no points): the record then reads as the origin.
-  const auto point = [](const std::vector<double>& table) {
-    return table.empty() ? 0.0 : table.front();
-  };
-  const double dx = point(m.obs.xob) - m.hypo.xh;
-  const double dy = point(m.obs.yob) - m.hypo.yh;
-  const double dz = point(m.obs.zob) - m.hypo.zh;
-  return {m.smjmw.smj, std::sqrt(dx * dx + dy * dy + dz * dz) / 1000.0};
+  const double dx = point.x - m.hypo.xh;
+  const double dy = point.y - m.hypo.yh;
+  const double dz = point.z - m.hypo.zh;
+  return {element_smj, std::sqrt(dx * dx + dy * dy + dz * dz) / 1000.0};
 }
 
 }  // namespace duvore

@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "driver/model.h"
+#include "model/model.h"
 
 namespace duvore {
 
@@ -48,13 +48,14 @@ struct SatoEnvelope {
 // envelope that is 0 after Tc); dt in s; nt samples from t = 0.
 SatoEnvelope sato_envelope(double magnitude, double xxdis, double dt, int nt, int niter);
 
-// The magnitude and distance (km) the Sato envelope of a run uses: for a single sub-fault the
-// last element event's Mj and the distance from the hypocentre to observation point 1, for
-// several sub-faults the representative values read with the fault.
+// The magnitude and distance (km) the Sato envelope of a run uses: for a single sub-fault its
+// element event's Mj (element_smj) and the distance from the hypocentre to `point`
+// (observation point 1 in the program), for several sub-faults the representative values read
+// with the fault.
 struct SatoSource {
   double magnitude = 0;
   double xxdis = 0;
 };
-SatoSource sato_source(const Model& m);
+SatoSource sato_source(const Model& m, double element_smj, const Point& point);
 
 }  // namespace duvore

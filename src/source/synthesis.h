@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "driver/arrays.h"
+#include "model/complex.h"
 #include "source/fft.h"
 
 namespace duvore {

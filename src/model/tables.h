@@ -1,13 +1,13 @@
-// The large arrays of a run, allocated once at the sizes the input asks for.
+// The large arrays of a run, allocated once at the sizes the input asks for: the source
+// functions of the sub-faults and the spectra at the points asked for.
 #pragma once
 
-#include <complex>
 #include <cstddef>
 #include <vector>
 
-namespace duvore {
+#include "model/complex.h"
 
-using cplx = std::complex<double>;
+namespace duvore {
 
 // A column-major 3-index table with 0-based indices (the first index fastest).
 template <typename T>
@@ -36,22 +36,38 @@ class Table3 {
   std::vector<T> data_;
 };
 
-struct Arrays {
+// The two sets of source functions of every sub-fault.
+struct SourceFunctions {
   // frate(k, is, set): spectrum of sub-fault is (0-based), set 0 or 1 (sets 1 and 2 of the
   // listing), at angular frequency k * dom, k = 0 ... nom.
   Table3<cplx> frate;
   // rate(i, is, set): the time series, sample i (0-based) at time i * dt, i < 2 * nom.
   Table3<double> rate;
-  // gx(k, iob, 0): result spectrum at observation point iob (0-based) and angular frequency
-  // k * dom, k = 1 ... nom (element k = 0 is unused).
-  Table3<cplx> gx, gy, gz;
 
-  void allocate(int nom, int nf, int nob) {
+  void allocate_sources(int nom, int nf) {
     frate.allocate(nom + 1, nf, 2);
     rate.allocate(2 * nom, nf, 2);
-    gx.allocate(nom + 1, nob, 1);
-    gy.allocate(nom + 1, nob, 1);
-    gz.allocate(nom + 1, nob, 1);
+  }
+};
+
+// Three-component acceleration spectra at a list of points.
+struct Spectra {
+  // gx(k, iob, 0): spectrum at point iob (0-based) and angular frequency k * dom,
+  // k = 1 ... nom (element k = 0 is unused).
+  Table3<cplx> gx, gy, gz;
+
+  void allocate_spectra(int nom, int npoints) {
+    gx.allocate(nom + 1, npoints, 1);
+    gy.allocate(nom + 1, npoints, 1);
+    gz.allocate(nom + 1, npoints, 1);
+  }
+};
+
+// Both, as the program holds them for one run.
+struct Arrays : SourceFunctions, Spectra {
+  void allocate(int nom, int nf, int nob) {
+    allocate_sources(nom, nf);
+    allocate_spectra(nom, nob);
   }
 };
 

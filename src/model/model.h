@@ -1,15 +1,19 @@
-// The shared records of a run: everything the input stage reads or derives and the later
-// stages use. Each record is a plain struct named after its record; a Model holds one of each.
+// The shared records of a run: everything the input stage reads or the fault model derives and
+// the later stages use. Each record is a plain struct named after its record; a Model holds one
+// of each, and a Scenario adds what the fault model is built from.
 // Indexing is 0-based in code: sub-fault number k (1-based in files and listings) is element
 // k - 1 of the per-sub-fault tables, observation point i is element i - 1.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
 namespace duvore {
 
-// Capacities of the tables; the input stage stops a run whose counts exceed them.
+// Capacities of the program: the input stage stops a run whose counts exceed them, and every
+// stage that guards its own tables uses these numbers. The library itself computes spectra for
+// any number of points.
 struct Capacities {
   static constexpr int mom = 8211;  // time samples and frequency bins of a spectrum
   static constexpr int mob = 51;    // observation points
@@ -68,7 +72,7 @@ struct Flt {
   }
 };
 
-// Magnitudes: first of the whole fault, finally of the last sub-fault's element event.
+// Magnitudes of the whole fault, and the representative sub-fault of the Sato envelope.
 struct Smjmw {
   double smj = 0, smw = 0;
   double ssmj = 0;   // Mj of the representative sub-fault (Sato envelope)
@@ -105,6 +109,11 @@ struct Sign {
   int isign = 0;  // 1: the imaginary parts of the results are written negated
 };
 
+// A point where spectra are computed (m; z is depth, positive downward).
+struct Point {
+  double x = 0, y = 0, z = 0;
+};
+
 struct Model {
   Strc strc;
   Ntime ntime;
@@ -118,6 +127,49 @@ struct Model {
   Obs obs;
   Radiation radiation;
   Sign sign;
+
+  // Observation point iob (0-based) of the input file.
+  Point point(int iob) const {
+    const auto i = static_cast<std::size_t>(iob);
+    return {obs.xob[i], obs.yob[i], obs.zob[i]};
+  }
+};
+
+// The observation points of the input file, in their order.
+inline std::vector<Point> observation_points(const Model& m) {
+  std::vector<Point> points;
+  points.reserve(static_cast<std::size_t>(m.obs.nob > 0 ? m.obs.nob : 0));
+  for (int iob = 0; iob < m.obs.nob; ++iob) points.push_back(m.point(iob));
+  return points;
+}
+
+// What the input file gives for the fault beyond the shared records: the fault model is built
+// from it, and a realization with another rupture-time seed is built from it again.
+struct FaultInput {
+  double slength = 0, dwidth = 0;       // fault length and width (m)
+  double delay = 0;                     // starting time (s)
+  double dtime = 0;                     // width of the random rupture-time perturbation (s)
+  std::int32_t idumdtime = 0;           // seed (state) of the rupture-time random stream
+  double xflt = 0, yflt = 0, zflt = 0;  // fault origin (m): deepest edge, start of the strike
+  std::vector<double> sdrop;            // stress drop per sub-fault (bar)
+  double fdsum = 0;                     // sum of the slips, in reading order (m)
+};
+
+// What the fault model derives beyond the shared records and the listing shows.
+struct FaultSummary {
+  double sm0 = 0;    // seismic moment of the whole fault (dyne-cm)
+  double fdavg = 0;  // average slip (m)
+  int ihyp = 0;      // the hypocentral sub-fault (0-based), whose rupture time is not perturbed
+  // Magnitudes of the last sub-fault's element event; the Sato envelope of a fault of one
+  // sub-fault takes its Mj.
+  double element_smw = 0, element_smj = 0;
+};
+
+// A scenario as the input file gives it, with its fault model built.
+struct Scenario {
+  Model model;
+  FaultInput fault;
+  FaultSummary summary;
 };
 
 }  // namespace duvore

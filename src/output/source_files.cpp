@@ -1,0 +1,196 @@
+#include "output/source_files.h"
+
+#include <cmath>
+#include <cstddef>
+#include <exception>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "fmtio/format.h"
+#include "fmtio/list_output.h"
+#include "fmtio/output_file.h"
+#include "model/constants.h"
+#include "model/parallel.h"
+#include "source/synthesis.h"
+
+namespace duvore {
+
+namespace {
+
+using fmtio::list_record;
+
+// The grid of the files.
+struct Grid {
+  int nom = 0, nfast = 0;
+  double dt = 0, dom = 0;
+};
+
+// Appends n characters of record space to the file's buffer and returns where they start.
+char* reserve(fmtio::OutputFile& file, std::size_t n) {
+  std::string& buffer = file.buffer();
+  const std::size_t old = buffer.size();
+  buffer.resize(old + n);
+  return buffer.data() + old;
+}
+
+// An envelope side file: the list-directed header, then "(F12.4,5(',',E15.7))" records of
+// t, the envelope and its root form from the second sample on (each ending with the comma
+// the format reaches before its next value).
+void write_envelope_file(const std::filesystem::path& path, const char* name,
+                         const std::vector<double>& envelope, const std::vector<double>& root,
+                         double dt) {
+  fmtio::OutputFile file(path);
+  file.write(list_record({"time,", name, "envelope"}));
+  for (std::size_t i = 1; i < envelope.size(); ++i) {
+    char* p = reserve(file, 12 + 2 * 16 + 2);
+    p = fmtio::put_fixed(p, static_cast<double>(i) * dt, 12, 4);
+    *p++ = ',';
+    p = fmtio::put_exponent(p, envelope[i], 15, 7);
+    *p++ = ',';
+    p = fmtio::put_exponent(p, root[i], 15, 7);
+    *p++ = ',';
+    *p = '\n';
+    file.written();
+  }
+  file.commit();
+}
+
+void write_phase_file(const std::filesystem::path& path, const std::vector<PhaseRecord>& phases) {
+  fmtio::OutputFile file(path);
+  file.write(list_record({"freq.(Hz),", "phase,", "envelope(+),", "envelope(-)"}));
+  for (const PhaseRecord& r : phases) {
+    fmtio::write_list(file.buffer(), {r.f, ",", r.ran, ",", r.phsav, ",", -r.phsav});
+    file.written();
+  }
+  file.commit();
+}
+
+// The header of the two kinds of series files: the leading text, then ",Sub-Fault No." with
+// the number in I3 for each sub-fault, and the ",Sub-Fault No." the format reaches after the
+// last number.
+void write_column_header(fmtio::OutputFile& file, const std::string& leading, int nf) {
+  static constexpr std::string_view label = ",Sub-Fault No.";
+  std::string& buffer = file.buffer();
+  buffer += leading;
+  for (int j = 1; j <= nf; ++j) {
+    buffer += label;
+    const std::size_t old = buffer.size();
+    buffer.resize(old + 3);
+    fmtio::put_integer(buffer.data() + old, j, 3);
+  }
+  buffer += label;
+  buffer += '\n';
+  file.written();
+}
+
+const char* const series_names[] = {"Moment-Rate-Acc-1.csv", "Moment-Rate-Acc-2.csv"};
+const char* const amplitude_names[] = {"Moment-Rate-AccAmp-1.csv", "Moment-Rate-AccAmp-2.csv"};
+
+// Moment-Rate-Acc-<set>.csv: "(F8.4,300(',',E17.5))" records of time and every sub-fault's
+// series.
+void write_series_file(const std::filesystem::path& path, const SourceFunctions& a, const Grid& g,
+                       int nf, int set) {
+  fmtio::OutputFile file(path);
+  write_column_header(file, "time(sec)", nf);
+  const std::size_t record = 8 + static_cast<std::size_t>(nf) * 18 + 2;
+  for (int i = 0; i < g.nfast; ++i) {
+    char* p = reserve(file, record);
+    p = fmtio::put_fixed(p, static_cast<double>(i) * g.dt, 8, 4);
+    for (int is = 0; is < nf; ++is) {
+      *p++ = ',';
+      p = fmtio::put_exponent(p, a.rate(i, is, set), 17, 5);
+    }
+    *p++ = ',';
+    *p = '\n';
+    file.written();
+  }
+  file.commit();
+}
+
+// Moment-Rate-AccAmp-<set>.csv: "(F8.4,300(',',E15.7))" records of frequency, the theoretical
+// amplitude bos and the modulus of every sub-fault's spectrum.
+void write_amplitude_file(const std::filesystem::path& path, const SourceFunctions& a, const Grid& g,
+                          const std::vector<double>& bos, int nf, int set) {
+  const double pi = constants::pi;
+  fmtio::OutputFile file(path);
+  write_column_header(file, "freq.(Hz),Theory for the last sub-fault", nf);
+  const std::size_t record = 8 + 16 + static_cast<std::size_t>(nf) * 16 + 2;
+  for (int k = 0; k <= g.nom; ++k) {
+    char* p = reserve(file, record);
+    p = fmtio::put_fixed(p, static_cast<double>(k) * g.dom / (pi + pi), 8, 4);
+    *p++ = ',';
+    p = fmtio::put_exponent(p, bos[static_cast<std::size_t>(k)], 15, 7);
+    for (int is = 0; is < nf; ++is) {
+      *p++ = ',';
+      p = fmtio::put_exponent(p, modulus(a.frate(k, is, set)), 15, 7);
+    }
+    *p++ = ',';
+    *p = '\n';
+    file.written();
+  }
+  file.commit();
+}
+
+
+}  // namespace
+
+void write_source_start(fmtio::Transcript& t) {
+  t.console(list_record({"  Now calculating moment-rates for all the sub-faults!"}));
+}
+
+SourceProgressLines::SourceProgressLines(const SatoEnvelope& e)
+    : boore_console_(list_record() +
+                     list_record({"Boore Envelope Function is stored in boore-env.csv"})),
+      sato_listing_(list_record() +
+                    list_record({"XXdis(km),tbta,tctb,tdtc", e.xxdis, e.tbta, e.tctb, e.tdtc}) +
+                    list_record({"ttb,ttc,ttd", e.ttb, e.ttc, e.ttd})),
+      sato_console_(list_record({"Sato Envelope Function is stored in Sato-env.csv"})) {}
+
+void SourceProgressLines::write(fmtio::Transcript& t, int is, bool computed) const {
+  t.console(list_record({" Fault No. =", is + 1}));
+  if (!computed) return;
+  t.console(boore_console_);
+  t.listing(sato_listing_);
+  t.console(sato_console_);
+}
+
+void write_source_files(RunContext& ctx, const Model& m, const SourceFunctions& a,
+                        const SourceDetails& details, const SatoEnvelope& sato) {
+  Grid g;
+  g.nom = m.freq.nom;
+  g.nfast = 2 * g.nom;
+  g.dt = m.time.dt;
+  g.dom = m.freq.dom;
+  const int nf = m.iflt.nf;
+  // Every computed sub-fault rewrites the envelope files, so after the run they hold the last
+  // computed one; writing them once for that sub-fault gives the same files.
+  if (details.computed > 0) {
+    write_envelope_file(ctx.folder / "boore-env.csv", "boore,", details.boore.bov,
+                        details.boore.bovn, g.dt);
+    write_envelope_file(ctx.folder / "Sato-env.csv", "sato,", sato.sato, sato.saton, g.dt);
+  }
+  write_phase_file(ctx.folder / "Source(No.1)-phase.csv", details.phases);
+
+  ctx.console(list_record() + list_record({"  Two sets of the double derivatives of the normalized"}) +
+              list_record({"  moment rates are stored in"}) +
+              list_record({"  Moment-Rate-Acc-1.csv and Moment-Rate-Acc-2.csv"}));
+  // The four large files are independent of one another: they are formatted side by side.
+  std::exception_ptr failure;
+  DUVORE_OMP("omp parallel for schedule(dynamic)")
+  for (int file = 0; file < 4; ++file) {
+    try {
+      const int set = file % 2;
+      if (file < 2)
+        write_series_file(ctx.folder / series_names[set], a, g, nf, set);
+      else
+        write_amplitude_file(ctx.folder / amplitude_names[set], a, g, details.bos, nf, set);
+    } catch (...) {
+      DUVORE_OMP("omp critical(source_files)")
+      if (!failure) failure = std::current_exception();
+    }
+  }
+  if (failure) std::rethrow_exception(failure);
+}
+
+}  // namespace duvore
