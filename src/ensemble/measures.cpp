@@ -1,5 +1,6 @@
 #include "ensemble/measures.h"
 
+#include <cmath>
 #include <cstdio>
 #include <exception>
 #include <memory>
@@ -7,11 +8,13 @@
 #include <string_view>
 
 #include "fmtio/format.h"
+#include "model/parallel.h"
 #include "wave/response.h"
 
 namespace duvore::ensemble {
 
 double as_result_value(double v) {
+  if (!std::isfinite(v)) return v;  // the synthesis stops before such a value reaches here
   char buf[12];
   fmtio::put_exponent(buf, v, 12, 5);
   return wave::parse_real_field(std::string_view(buf, sizeof buf));
@@ -110,7 +113,7 @@ void Measurer::measure(const wave::ResultSpectra& spectra, std::vector<double>& 
   const wave::Synthesis synthesis(spectra.nom, spectra.dom);
   std::exception_ptr failure;
   std::mutex failure_mutex;
-#pragma omp parallel for schedule(dynamic)
+  DUVORE_OMP("omp parallel for schedule(dynamic)")
   for (int iob = 0; iob < n; ++iob) {
     try {
       const wave::Motion m = wave::synthesise(

@@ -1,18 +1,26 @@
 #include "ensemble/seeds.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "source/ran0.h"
 
 namespace duvore::ensemble {
 
-static_assert(kDrawsPerRealization == 1663382);
-static_assert(kRealizationLimit == 1291);
+std::int64_t draws_per_realization(std::int64_t phase_draws, std::int64_t rupture_draws) {
+  return std::max<std::int64_t>({phase_draws, rupture_draws, 1});
+}
 
-Seeds realization_seeds(const Seeds& input, int r) {
-  if (r < 0 || r >= kRealizationLimit)
+int realization_limit(std::int64_t draws_per_realization) {
+  if (draws_per_realization < 1) throw std::invalid_argument("realization_limit: need B >= 1");
+  return static_cast<int>(std::min<std::int64_t>(kGeneratorPeriod / draws_per_realization,
+                                                 kGeneratorPeriod));
+}
+
+Seeds realization_seeds(const Seeds& input, int r, std::int64_t draws_per_realization) {
+  if (r < 0 || r >= realization_limit(draws_per_realization))
     throw std::out_of_range("realization_seeds: realization out of range");
-  const auto draws = static_cast<std::uint64_t>(r) * static_cast<std::uint64_t>(kDrawsPerRealization);
+  const auto draws = static_cast<std::uint64_t>(r) * static_cast<std::uint64_t>(draws_per_realization);
   return {ran0_skip(input.phase, draws), ran0_skip(input.rupture, draws)};
 }
 

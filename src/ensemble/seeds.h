@@ -1,43 +1,40 @@
 // The seeds of realization r.
 //
 // A scenario draws from two random streams of the generator ran0: the phase stream (the random
-// phases of every sub-fault's source functions) and the rupture stream (the perturbations of
-// the rupture times). Realization 0 starts both where the input file does. Realization r starts
-// each stream where realization 0's would be after r * B draws, B being the most draws one
-// realization makes in either stream: at full capacity (nt = 8192, so nom = 4096; 203
-// sub-faults) the phase stream draws 2 (nom + 1) numbers per sub-fault, B = 2 * 4097 * 203 =
-// 1,663,382, and the rupture stream at most 202. So realizations never reuse each other's
-// numbers, whatever the scenario's size. The generator's period is 2^31 - 2, so at most
-// floor((2^31 - 2) / B) = 1291 realizations (0 ... 1290) fit before a stream would come round
-// to realization 0's numbers again.
+// phases of the sub-faults' source functions: 2 (nom + 1) draws per computed sub-fault) and the
+// rupture stream (the perturbations of the rupture times: one draw per sub-fault but the
+// hypocentral one). Realization 0 starts both streams at the input file's seeds, so that it is
+// the run of duvore2013. Realization r starts each stream where realization 0's would be after
+// r * B draws, B being the most draws one realization of the scenario makes in either stream
+// (the phase stream's but for a degenerate grid): realizations never share a number. At full
+// capacity (nom = 4096, 203 sub-faults) B = 2 * 4097 * 203 = 1,663,382. The generator's period
+// is 2^31 - 2, so floor((2^31 - 2) / B) realizations (1291 at full capacity, 16,376 for the
+// shipped example) fit before a stream would come round to realization 0's numbers again.
 //
 // (Seeds 1 to 999 of the input file are no substitute: the unmasked states of adjacent seeds
 // differ by a few units, so their first draws differ by a few times 16807 / (2^31 - 1), and at
-// full capacity hundreds of pairs of them start within one realization's draws of each other.)
+// full capacity 777 of the pairs among them start within B draws of each other.)
 #pragma once
 
 #include <cstdint>
 
 namespace duvore::ensemble {
 
-// The most frequencies and sub-faults a scenario can have.
-inline constexpr std::int64_t kMaxFrequencies = 4096;
-inline constexpr std::int64_t kMaxSubfaults = 203;
-
-// B: the draws one realization makes at most in either stream.
-inline constexpr std::int64_t kDrawsPerRealization = 2 * (kMaxFrequencies + 1) * kMaxSubfaults;
-
-// Realizations 0 ... kRealizationLimit - 1 are available.
-inline constexpr std::int64_t kGeneratorPeriod = 2147483646;
-inline constexpr int kRealizationLimit = static_cast<int>(kGeneratorPeriod / kDrawsPerRealization);
+inline constexpr std::int64_t kGeneratorPeriod = 2147483646;  // 2^31 - 2
 
 struct Seeds {
   std::int32_t phase = 0;    // state of the phase stream
   std::int32_t rupture = 0;  // state of the rupture-time stream
 };
 
-// The states of realization r (0 <= r < kRealizationLimit) from the input file's states:
-// ran0_skip of each by r * B.
-Seeds realization_seeds(const Seeds& input, int r);
+// B from the draws of one realization in each stream (at least 1).
+std::int64_t draws_per_realization(std::int64_t phase_draws, std::int64_t rupture_draws);
+
+// How many realizations (0 ... limit - 1) fit in the generator's period with budget B.
+int realization_limit(std::int64_t draws_per_realization);
+
+// The states of realization r (0 <= r < realization_limit(b)) from the input file's states:
+// ran0_skip of each by r * b.
+Seeds realization_seeds(const Seeds& input, int r, std::int64_t draws_per_realization);
 
 }  // namespace duvore::ensemble

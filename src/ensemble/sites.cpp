@@ -56,7 +56,10 @@ std::vector<Site> read_sites(std::istream& in, const std::string& name) {
     if (columns == 0) {
       const std::vector<std::string_view> header = split(text);
       std::string names_found;
-      for (std::string_view h : header) names_found += (names_found.empty() ? "" : ",") + lower(h);
+      for (std::string_view h : header) {
+        if (!names_found.empty()) names_found += ',';
+        names_found += lower(h);
+      }
       if (names_found == "name,x,y,z")
         columns = 4;
       else if (names_found == "name,x,y,z,vs30")
@@ -123,7 +126,11 @@ std::vector<Site> grid_sites(const GridSpec& g) {
   for (long long j = 0; j < shape.ny; ++j)
     for (long long i = 0; i < shape.nx; ++i) {
       Site s;
-      s.name = "x" + std::to_string(i) + "-y" + std::to_string(j);
+      // Appended piece by piece: GCC 12 warns falsely (-Wrestrict) on "x" + string + ...
+      s.name = "x";
+      s.name += std::to_string(i);
+      s.name += "-y";
+      s.name += std::to_string(j);
       s.x = g.xmin + static_cast<double>(i) * g.dx;
       s.y = g.ymin + static_cast<double>(j) * g.dy;
       sites.push_back(std::move(s));

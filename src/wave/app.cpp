@@ -84,19 +84,6 @@ void write_output(const fs::path& path, const std::string& text) {
   }
 }
 
-// The corrections in words, for headers and plot notes.
-std::string describe_corrections(const Corrections& c) {
-  std::string s = "free surface: ";
-  s += c.free_surface ? "factor 2" : "none";
-  s += "; site amplification: ";
-  s += c.site ? c.site_name + " (" + std::to_string(c.site->rows()) + " rows, log-log)" : "none";
-  s += "; band-pass (Butterworth order 4, zero phase): high-pass ";
-  s += c.highpass ? format("%g Hz", *c.highpass) : "none";
-  s += ", low-pass ";
-  s += c.lowpass ? format("%g Hz", *c.lowpass) : "none";
-  return s;
-}
-
 }  // namespace
 
 Options parse_options(const std::vector<std::string>& args) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <stdexcept>
@@ -99,6 +100,23 @@ double correction_gain(const Corrections& c, double f) {
   if (c.highpass) g *= butterworth_highpass_gain(f, *c.highpass);
   if (c.lowpass) g *= butterworth_lowpass_gain(f, *c.lowpass);
   return g;
+}
+
+std::string describe_corrections(const Corrections& c) {
+  auto hertz = [](double f) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%g Hz", f);
+    return std::string(buf);
+  };
+  std::string s = "free surface: ";
+  s += c.free_surface ? "factor 2" : "none";
+  s += "; site amplification: ";
+  s += c.site ? c.site_name + " (" + std::to_string(c.site->rows()) + " rows, log-log)" : "none";
+  s += "; band-pass (Butterworth order 4, zero phase): high-pass ";
+  s += c.highpass ? hertz(*c.highpass) : "none";
+  s += ", low-pass ";
+  s += c.lowpass ? hertz(*c.lowpass) : "none";
+  return s;
 }
 
 }  // namespace duvore::wave

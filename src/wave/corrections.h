@@ -58,4 +58,7 @@ struct Corrections {
 // The product of the gains of `c` at frequency f (Hz, > 0).
 double correction_gain(const Corrections& c, double f);
 
+// The corrections in words, for the headers of outputs and the notes of plots.
+std::string describe_corrections(const Corrections& c);
+
 }  // namespace duvore::wave

@@ -13,13 +13,7 @@
 #include "wave/wave_error.h"
 
 namespace duvore::wave {
-namespace {
 
-constexpr const char* kComponent[3] = {"x", "y", "z"};
-
-// The plot is written under a temporary name and renamed into place, so that a failed or
-// interrupted run never leaves a half-written picture under the final name. The file is probed
-// before drawing, so that an unwritable folder fails early.
 std::string temporary_for(const std::string& path) {
   const std::string temp = path + ".part";
   std::ofstream probe(temp, std::ios::binary | std::ios::trunc);
@@ -36,58 +30,46 @@ void commit(const std::string& temp, const std::string& path) {
   }
 }
 
-// Draws into an RGB buffer (PLplot's memcairo device: the same cairo rendering as its PNG
-// device) that write_png then encodes. The PNG device compresses at zlib's default level,
-// which took most of the time of a full run; level 1 gives files about a third larger in a
-// fraction of the time.
-class Page {
- public:
-  Page(int width, int height)
-      : width_(width), height_(height), rgb_(static_cast<std::size_t>(width) * height * 3, 255) {
-    plsdev("memcairo");
-    plsmem(width, height, rgb_.data());
-    // Black frame and labels, then blue, red and green curves and grey notes.
-    const PLINT r[] = {255, 0, 0, 200, 0, 110};
-    const PLINT g[] = {255, 0, 60, 0, 130, 110};
-    const PLINT b[] = {255, 0, 200, 0, 0, 110};
-    plscmap0(r, g, b, 6);
-    plinit();
-    pladv(0);
-  }
-  // Ends the plot and writes the PNG file.
-  void finish(const std::string& file) {
-    plend();
-    write_png(file);
-  }
+Page::Page(int width, int height)
+    : width_(width), height_(height), rgb_(static_cast<std::size_t>(width) * height * 3, 255) {
+  plsdev("memcairo");
+  plsmem(width, height, rgb_.data());
+  // Black frame and labels, then blue, red and green curves and grey notes.
+  const PLINT r[] = {255, 0, 0, 200, 0, 110};
+  const PLINT g[] = {255, 0, 60, 0, 130, 110};
+  const PLINT b[] = {255, 0, 200, 0, 0, 110};
+  plscmap0(r, g, b, 6);
+  plinit();
+  pladv(0);
+}
 
- private:
-  void write_png(const std::string& file) const {
-    std::FILE* f = std::fopen(file.c_str(), "wb");
-    if (!f) throw WriteError(file + ": cannot write the plot");
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png ? png_create_info_struct(png) : nullptr;
-    bool ok = png && info;
-    if (ok && setjmp(png_jmpbuf(png))) ok = false;  // libpng reports failures by longjmp
-    if (ok) {
-      png_init_io(png, f);
-      png_set_IHDR(png, info, width_, height_, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-                   PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-      png_set_compression_level(png, 1);
-      png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
-      png_write_info(png, info);
-      for (int y = 0; y < height_; ++y)
-        png_write_row(png, rgb_.data() + static_cast<std::size_t>(y) * width_ * 3);
-      png_write_end(png, nullptr);
-    }
-    png_destroy_write_struct(&png, &info);
-    if (std::fclose(f) != 0 || !ok) throw WriteError(file + ": cannot write the plot");
+void Page::finish(const std::string& file) {
+  plend();
+  write_png(file);
+}
+
+void Page::write_png(const std::string& file) const {
+  std::FILE* f = std::fopen(file.c_str(), "wb");
+  if (!f) throw WriteError(file + ": cannot write the plot");
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png ? png_create_info_struct(png) : nullptr;
+  bool ok = png && info;
+  if (ok && setjmp(png_jmpbuf(png))) ok = false;  // libpng reports failures by longjmp
+  if (ok) {
+    png_init_io(png, f);
+    png_set_IHDR(png, info, width_, height_, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_compression_level(png, 1);
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
+    png_write_info(png, info);
+    for (int y = 0; y < height_; ++y)
+      png_write_row(png, rgb_.data() + static_cast<std::size_t>(y) * width_ * 3);
+    png_write_end(png, nullptr);
   }
+  png_destroy_write_struct(&png, &info);
+  if (std::fclose(f) != 0 || !ok) throw WriteError(file + ": cannot write the plot");
+}
 
-  int width_, height_;
-  std::vector<unsigned char> rgb_;
-};
-
-// Title and notes across the top of the page.
 void page_heading(const std::string& title, const std::string& notes) {
   plvpor(0, 1, 0, 1);
   plwind(0, 1, 0, 1);
@@ -99,6 +81,10 @@ void page_heading(const std::string& title, const std::string& notes) {
   plptex(0.5, 0.935, 1, 0, 0.5, notes.c_str());
   plschr(0, 0.62);
 }
+
+namespace {
+
+constexpr const char* kComponent[3] = {"x", "y", "z"};
 
 double half_range(const std::vector<double>& y, double scale) {
   double m = 0;
