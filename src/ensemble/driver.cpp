@@ -152,6 +152,13 @@ FolderState prepare_folder(const Options& o, const Setup& s, const Plan& plan, c
     // goes until it is.
     fs::remove(final_json, ec);
   }
+  // Temporary files an interrupted run (kill -9) could not remove.
+  for (const auto& e : fs::directory_iterator(dir, ec)) {
+    const std::string name = e.path().filename().string();
+    for (const char* output : kOutputNames)
+      if (name.rfind(std::string(output) + ".tmp", 0) == 0 || name == std::string(output) + ".part")
+        fs::remove(e.path(), ec);
+  }
   fs::create_directories(parts, ec);
   if (ec || !fs::is_directory(parts)) throw output_error(parts.string() + ": cannot create the folder");
   if (!fs::exists(parts_json, ec)) write_text(parts_json, s.run_json);
@@ -162,6 +169,11 @@ FolderState prepare_folder(const Options& o, const Setup& s, const Plan& plan, c
     if (!read_part(parts, plan.task(i), columns)) pending.push_back(i);
   return FolderState::work;
 }
+
+// A failure already named after its task.
+struct TaskFailure : Failure {
+  using Failure::Failure;
+};
 
 std::string describe(const Task& t) {
   return "realization " + std::to_string(t.realization) + ", sites " +
@@ -185,7 +197,11 @@ class Collector {
     if (values.size() != static_cast<std::size_t>(task.count) * static_cast<std::size_t>(columns_))
       throw output_error("the result of " + describe(task) + " from rank " + std::to_string(from) +
                          " has the wrong size");
-    write_part(parts_, task, columns_, values);
+    try {
+      write_part(parts_, task, columns_, values);
+    } catch (const Failure& f) {
+      throw TaskFailure(f.status, "the task of " + describe(task) + " failed: " + f.what());
+    }
     ++committed_;
     const double elapsed =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
@@ -400,7 +416,10 @@ Exit run_ensemble(const Options& o, Comm& comm, std::ostream& out, std::ostream&
     } catch (const std::exception& e) {
       const auto* f = dynamic_cast<const Failure*>(&e);
       const Exit status = f != nullptr && f->status != Exit::success ? f->status : Exit::failed;
-      report(err, comm, "the task of " + describe(task) + " failed: " + e.what());
+      if (dynamic_cast<const TaskFailure*>(&e) != nullptr)
+        report(err, comm, e.what());
+      else
+        report(err, comm, "the task of " + describe(task) + " failed: " + e.what());
       if (comm.size() > 1) comm.abort(static_cast<int>(status));
       return status;
     }

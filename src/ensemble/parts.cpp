@@ -70,9 +70,17 @@ void write_part(const std::filesystem::path& parts_dir, const Task& task, int co
 
 std::optional<std::vector<double>> read_part(const std::filesystem::path& parts_dir,
                                              const Task& task, int columns) {
-  std::ifstream in(part_path(parts_dir, task), std::ios::binary);
-  if (!in) return std::nullopt;
-  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::filesystem::path path = part_path(parts_dir, task);
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(path, ec)) return std::nullopt;
+  std::ifstream in(path, std::ios::binary);
+  std::string bytes;
+  try {
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
+  if (!in && !in.eof()) return std::nullopt;
   const std::string h = header(task, columns);
   const std::size_t count = static_cast<std::size_t>(task.count) * static_cast<std::size_t>(columns);
   const std::size_t data = count * sizeof(double);
