@@ -85,7 +85,7 @@ int main(int argc, char** argv) {
       for (int is = 0; is < nf; ++is)
         for (int k = 0; k <= few.freq.nom; ++k) a.frate(k, is, set) = cplx(1, 0.1 * k);
     start = std::chrono::steady_clock::now();
-    duvore::reference_sums(few, a);
+    duvore::reference_sums(few, a, duvore::observation_points(few), a);
     const double seconds = seconds_since(start);
     std::printf("reference_sums nom %d, nob %d, nf %d: %.3f s, %.0f ns per sub-fault term\n",
                 few.freq.nom, nob, nf, seconds,
@@ -104,7 +104,7 @@ int main(int argc, char** argv) {
   {
     duvore::RunContext ctx(duvore::Console{in, out, std::cerr}, folder);
     start = std::chrono::steady_clock::now();
-    duvore::hkqvw(ctx, m, a);
+    duvore::hkqvw(ctx, m, a, a);
   }
   const double sum_seconds = seconds_since(start);
   std::filesystem::remove_all(folder);

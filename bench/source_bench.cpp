@@ -15,10 +15,10 @@
 #include <omp.h>
 #endif
 
-#include "driver/arrays.h"
-#include "driver/model.h"
-#include "driver/run_context.h"
-#include "source/source.h"
+#include "model/tables.h"
+#include "model/model.h"
+#include "fmtio/run_context.h"
+#include "output/source_files.h"
 
 namespace {
 
@@ -63,14 +63,12 @@ int main(int argc, char** argv) {
   std::printf("source stage: nt 8192, nom 4096, 203 sub-faults, niter 10, %d thread(s)\n", threads);
   for (int r = 0; r < repetitions; ++r) {
     duvore::Model m = full_model();
-    duvore::Arrays a;
-    a.allocate(m.freq.nom, m.iflt.nf, m.obs.nob);
     std::istringstream in;
     std::ostringstream out, err;
     const auto start = std::chrono::steady_clock::now();
     {
       duvore::RunContext ctx(duvore::Console{in, out, err}, folder);
-      duvore::source(ctx, m, a);
+      const duvore::SourceFunctions sources = duvore::source(ctx, m, m.smjmw.smj);
     }
     const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
     std::printf("  run %d: %.3f s\n", r + 1, elapsed.count());

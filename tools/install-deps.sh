@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build needs, when any is missing.
 set -euo pipefail
-packages=(g++ cmake make libgtest-dev libomp-dev clang libclang-rt-14-dev)
+packages=(g++ cmake make libgtest-dev libomp-dev clang libclang-rt-14-dev clang-tidy)
 # The companion tool draws its plots with PLplot's cairo driver.
 packages+=(libplplot-dev plplot-driver-cairo pkg-config libpng-dev)
 missing=()

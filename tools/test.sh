@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds everything and runs the tests: the ordinary build, then the test suite again under
-# AddressSanitizer and UndefinedBehaviorSanitizer, which fails on any report; last, the fuzz
-# targets are built.
+# AddressSanitizer and UndefinedBehaviorSanitizer, which fails on any report; then clang-tidy
+# over every source file (zero findings); last, the fuzz targets are built and each runs briefly
+# from the committed corpus, so that a missing corpus or a new crash fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/install-deps.sh
@@ -12,7 +13,8 @@ cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DDUVORE_SANITIZE=ON -DDUV
 cmake --build build-sanitize -j2
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir build-sanitize --output-on-failure -j2
-# The fuzz targets are built (running them is fuzz/run.sh's job, not the test suite's).
+bash tools/tidy.sh build
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDUVORE_FUZZ=ON \
   -DDUVORE_TESTS=OFF -DDUVORE_WAVE=OFF -DDUVORE_BENCH=OFF >/dev/null
 cmake --build build-fuzz -j2 --target fuzz_list_reader fuzz_run
+bash fuzz/run.sh 20 build-fuzz

@@ -1,5 +1,6 @@
 #include "driver/run.h"
 
+#include <future>
 #include <ostream>
 #include <vector>
 
@@ -56,16 +57,11 @@ void simulate(RunContext& ctx) {
   indat_run(input, ctx, s);
   const Model& m = s.model;
 
-  // Source functions of every sub-fault, with their side files.
-  check_source_functions(ctx, m);
-  write_source_start(ctx);
-  const SatoEnvelope sato = shared_sato_envelope(m, s.summary.element_smj, m.point(0));
-  const SourceProgressLines progress_lines(sato);
-  SourceDetails details;
-  const SourceFunctions sources = source_functions(
-      m, sato, m.nboore.iseed,
-      [&](int is, bool computed) { progress_lines.write(ctx, is, computed); }, &details);
-  write_source_files(ctx, m, sources, details, sato);
+  // Source functions of every sub-fault, with their side files; the four large ones are written
+  // while the next stages compute, and are complete before the result file.
+  const SourceStage source = compute_source_stage(ctx, m, s.summary.element_smj);
+  std::future<void> source_files = write_source_files(ctx, m, source);
+  const SourceFunctions& sources = source.functions;
   stage_done(ctx, "input and source functions");
 
   // Whole-fault summary and the source-spectra check file.
@@ -81,6 +77,7 @@ void simulate(RunContext& ctx) {
   stage_done(ctx, "synthesis");
 
   // Result file.
+  source_files.get();
   otdat(ctx, m, spectra);
   stage_done(ctx, "result file");
   ctx.say({});

@@ -6,7 +6,10 @@
 #include <cmath>
 #include <numbers>
 
+#include "fmtio/io_error.h"
+#include "fmtio/output_file.h"
 #include "wave/plot.h"
+#include "wave/wave_error.h"
 
 namespace duvore::ensemble {
 
@@ -22,9 +25,9 @@ struct Range {
 
 }  // namespace
 
-void draw_map(const std::string& path, const MapData& map) {
+void draw_map(const std::string& path, const MapData& map) try {
   const std::vector<Site>& sites = *map.sites;
-  const std::string temp = wave::temporary_for(path);
+  fmtio::OutputFile file(path);
   wave::Page page(kMapWidth, kMapHeight);
   wave::page_heading(map.title, map.notes);
 
@@ -142,8 +145,9 @@ void draw_map(const std::string& path, const MapData& map) {
   plcolorbar(&bar_width, &bar_height, PL_COLORBAR_GRADIENT, PL_POSITION_RIGHT, 0.04, 0, 0.03,
              0.6, 0, 1, 0, 0, 0, 0, 0, 1, label_opts, labels, 1, axis_opts, ticks, sub_ticks,
              n_values, values);
-  page.finish(temp);
-  wave::commit(temp, path);
+  page.finish(file);
+} catch (const fmtio::IoError& e) {
+  throw wave::WriteError(e.what());
 }
 
 }  // namespace duvore::ensemble

@@ -26,7 +26,8 @@ inline constexpr int kMapWidth = 1200, kMapHeight = 1000;
 // Draws the map: north (x) up and east (y) to the right, at equal scales in km; the sites as
 // dots coloured by log10 of the value, or for a grid the filled cells; a colour bar; the
 // fault's surface projection (its upper edge drawn thick) and the epicentre (a star).
-// Throws wave::WriteError when the file cannot be written.
+// The picture is written whole or not at all (fmtio::OutputFile). Throws wave::WriteError when
+// the file cannot be written.
 void draw_map(const std::string& path, const MapData& map);
 
 }  // namespace duvore::ensemble

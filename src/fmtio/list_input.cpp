@@ -261,6 +261,8 @@ void ListReader::fail_value(int line, const Field& field, std::string_view token
 }
 
 void ListReader::fail_end_of_file(std::string_view what) const {
+  // A file without a single line has no line to name.
+  if (line_count() == 0) throw IoError(name_ + ": the file is empty");
   throw IoError(name_ + ":" + std::to_string(line_count()) + ": end of file while reading the " +
                 std::string(what));
 }

@@ -26,6 +26,7 @@ class OutputFile {
   void written();
   // Flushes, closes and renames into place. Throws IoError naming the file on failure.
   void commit();
+  const std::filesystem::path& path() const { return final_path_; }
 
  private:
   void drain();

@@ -3,6 +3,9 @@
 #include <cmath>
 #include <cstddef>
 #include <exception>
+#include <filesystem>
+#include <future>
+#include <utility>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -155,42 +158,70 @@ void SourceProgressLines::write(fmtio::Transcript& t, int is, bool computed) con
   t.console(sato_console_);
 }
 
-void write_source_files(RunContext& ctx, const Model& m, const SourceFunctions& a,
-                        const SourceDetails& details, const SatoEnvelope& sato) {
+SourceStage compute_source_stage(RunContext& ctx, const Model& m, double element_smj) {
+  check_source_functions(ctx, m);
+  write_source_start(ctx);
+  // Observation point 1 exists even without observation points, at the origin.
+  const Point first = m.obs.xob.empty() ? Point{} : m.point(0);
+  SourceStage stage;
+  stage.sato = shared_sato_envelope(m, element_smj, first);
+  const SourceProgressLines lines(stage.sato);
+  stage.functions = source_functions(
+      m, stage.sato, m.nboore.iseed,
+      [&](int is, bool computed) { lines.write(ctx, is, computed); }, &stage.details);
+  return stage;
+}
+
+std::future<void> write_source_files(RunContext& ctx, const Model& m, const SourceStage& stage) {
   Grid g;
   g.nom = m.freq.nom;
   g.nfast = 2 * g.nom;
   g.dt = m.time.dt;
   g.dom = m.freq.dom;
   const int nf = m.iflt.nf;
+  const SourceDetails& details = stage.details;
   // Every computed sub-fault rewrites the envelope files, so after the run they hold the last
   // computed one; writing them once for that sub-fault gives the same files.
   if (details.computed > 0) {
     write_envelope_file(ctx.folder / "boore-env.csv", "boore,", details.boore.bov,
                         details.boore.bovn, g.dt);
-    write_envelope_file(ctx.folder / "Sato-env.csv", "sato,", sato.sato, sato.saton, g.dt);
+    write_envelope_file(ctx.folder / "Sato-env.csv", "sato,", stage.sato.sato, stage.sato.saton,
+                        g.dt);
   }
   write_phase_file(ctx.folder / "Source(No.1)-phase.csv", details.phases);
 
   ctx.console(list_record() + list_record({"  Two sets of the double derivatives of the normalized"}) +
               list_record({"  moment rates are stored in"}) +
               list_record({"  Moment-Rate-Acc-1.csv and Moment-Rate-Acc-2.csv"}));
-  // The four large files are independent of one another: they are formatted side by side.
-  std::exception_ptr failure;
-  DUVORE_OMP("omp parallel for schedule(dynamic)")
-  for (int file = 0; file < 4; ++file) {
-    try {
-      const int set = file % 2;
-      if (file < 2)
-        write_series_file(ctx.folder / series_names[set], a, g, nf, set);
-      else
-        write_amplitude_file(ctx.folder / amplitude_names[set], a, g, details.bos, nf, set);
-    } catch (...) {
-      DUVORE_OMP("omp critical(source_files)")
-      if (!failure) failure = std::current_exception();
+  // The four large files are independent of one another and of what the run computes next:
+  // they are formatted side by side, on a thread of their own.
+  const std::filesystem::path folder = ctx.folder;
+  return std::async(std::launch::async, [folder, g, nf, &stage] {
+    std::exception_ptr failure;
+    DUVORE_OMP("omp parallel for schedule(dynamic)")
+    for (int file = 0; file < 4; ++file) {
+      try {
+        const int set = file % 2;
+        if (file < 2)
+          write_series_file(folder / series_names[set], stage.functions, g, nf, set);
+        else
+          write_amplitude_file(folder / amplitude_names[set], stage.functions, g,
+                               stage.details.bos, nf, set);
+      } catch (...) {
+        DUVORE_OMP("omp critical(source_files)")
+        if (!failure) failure = std::current_exception();
+      }
     }
-  }
-  if (failure) std::rethrow_exception(failure);
+    if (failure) std::rethrow_exception(failure);
+  });
+}
+
+SourceFunctions source(RunContext& ctx, const Model& m, double element_smj,
+                       std::int32_t* iseed_after) {
+  SourceStage stage = compute_source_stage(ctx, m, element_smj);
+  write_source_files(ctx, m, stage).get();
+  if (iseed_after) *iseed_after = stage.details.iseed;
+  return std::move(stage.functions);
 }
 
 }  // namespace duvore

@@ -1,6 +1,10 @@
 // The side files of the source functions and the console and listing lines of their progress.
 #pragma once
 
+#include <cstdint>
+#include <future>
+#include <string>
+
 #include "fmtio/run_context.h"
 #include "fmtio/transcript.h"
 #include "model/model.h"
@@ -27,10 +31,28 @@ class SourceProgressLines {
   std::string sato_console_;
 };
 
-// boore-env.csv, Sato-env.csv and Source(No.1)-phase.csv, the console notes on the moment
+// What the stage computes, for the side files and the later stages.
+struct SourceStage {
+  SourceFunctions functions;
+  SourceDetails details;
+  SatoEnvelope sato;
+};
+
+// The computing part of the stage as the program runs it: its stops, the opening line, and the
+// source functions from the phase stream at m.nboore.iseed with their progress lines.
+// element_smj is the Mj of the last sub-fault's element event (the Sato envelope of a fault of
+// one sub-fault takes it, with the distance to observation point 1).
+SourceStage compute_source_stage(RunContext& ctx, const Model& m, double element_smj);
+
+// boore-env.csv, Sato-env.csv and Source(No.1)-phase.csv and the console notes on the moment
 // rates, then Moment-Rate-Acc-1.csv, -2.csv and Moment-Rate-AccAmp-1.csv, -2.csv, formatted side
-// by side.
-void write_source_files(RunContext& ctx, const Model& m, const SourceFunctions& a,
-                        const SourceDetails& details, const SatoEnvelope& sato);
+// by side on a thread of their own: the returned future ends when they are committed (get()
+// rethrows a failure); its destructor waits for them. `stage` must outlive the future.
+std::future<void> write_source_files(RunContext& ctx, const Model& m, const SourceStage& stage);
+
+// The whole stage, its files written before it returns. iseed_after, when given, receives the
+// state of the phase stream after the stage's draws.
+SourceFunctions source(RunContext& ctx, const Model& m, double element_smj,
+                       std::int32_t* iseed_after = nullptr);
 
 }  // namespace duvore

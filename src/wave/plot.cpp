@@ -6,29 +6,13 @@
 #include <algorithm>
 #include <cmath>
 #include <csetjmp>
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
+#include <string>
 
+#include "fmtio/io_error.h"
+#include "fmtio/output_file.h"
 #include "wave/wave_error.h"
 
 namespace duvore::wave {
-
-std::string temporary_for(const std::string& path) {
-  const std::string temp = path + ".part";
-  std::ofstream probe(temp, std::ios::binary | std::ios::trunc);
-  if (!probe) throw WriteError(path + ": cannot write the plot");
-  return temp;
-}
-
-void commit(const std::string& temp, const std::string& path) {
-  std::error_code ec;
-  std::filesystem::rename(temp, path, ec);
-  if (ec) {
-    std::filesystem::remove(temp, ec);
-    throw WriteError(path + ": cannot write the plot");
-  }
-}
 
 Page::Page(int width, int height)
     : width_(width), height_(height), rgb_(static_cast<std::size_t>(width) * height * 3, 255) {
@@ -43,20 +27,30 @@ Page::Page(int width, int height)
   pladv(0);
 }
 
-void Page::finish(const std::string& file) {
+void Page::finish(fmtio::OutputFile& file) {
   plend();
-  write_png(file);
+  encode_png(file.buffer(), file.path().string());
+  file.written();
+  file.commit();
 }
 
-void Page::write_png(const std::string& file) const {
-  std::FILE* f = std::fopen(file.c_str(), "wb");
-  if (!f) throw WriteError(file + ": cannot write the plot");
+namespace {
+
+void append_png(png_structp png, png_bytep data, png_size_t size) {
+  auto* out = static_cast<std::string*>(png_get_io_ptr(png));
+  out->append(reinterpret_cast<const char*>(data), size);
+}
+void no_flush(png_structp /*png*/) {}
+
+}  // namespace
+
+void Page::encode_png(std::string& out, const std::string& name) const {
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
   bool ok = png && info;
   if (ok && setjmp(png_jmpbuf(png))) ok = false;  // libpng reports failures by longjmp
   if (ok) {
-    png_init_io(png, f);
+    png_set_write_fn(png, &out, append_png, no_flush);
     png_set_IHDR(png, info, width_, height_, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_set_compression_level(png, 1);
@@ -67,7 +61,7 @@ void Page::write_png(const std::string& file) const {
     png_write_end(png, nullptr);
   }
   png_destroy_write_struct(&png, &info);
-  if (std::fclose(f) != 0 || !ok) throw WriteError(file + ": cannot write the plot");
+  if (!ok) throw WriteError(name + ": cannot encode the plot");
 }
 
 void page_heading(const std::string& title, const std::string& notes) {
@@ -118,8 +112,8 @@ std::pair<std::vector<double>, std::vector<double>> column_extremes(const std::v
 }
 
 void plot_motion(const std::string& path, const Motion& m, const UnitScale& scale,
-                 const std::string& title, const std::string& notes) {
-  const std::string temp = temporary_for(path);
+                 const std::string& title, const std::string& notes) try {
+  fmtio::OutputFile file(path);
   Page page(kMotionPlotWidth, kMotionPlotHeight);
   page_heading(title, notes);
   const double tmax = m.grid.n * m.grid.dt;
@@ -145,13 +139,14 @@ void plot_motion(const std::string& path, const Motion& m, const UnitScale& scal
       plline(static_cast<PLINT>(tx.size()), tx.data(), ty.data());
     }
   }
-  page.finish(temp);
-  commit(temp, path);
+  page.finish(file);
+} catch (const fmtio::IoError& e) {
+  throw WriteError(e.what());
 }
 
 void plot_response(const std::string& path, const std::vector<PointMeasures>& points,
-                   const UnitScale& scale, const std::string& title, const std::string& notes) {
-  const std::string temp = temporary_for(path);
+                   const UnitScale& scale, const std::string& title, const std::string& notes) try {
+  fmtio::OutputFile file(path);
   Page page(kResponsePlotWidth, kResponsePlotHeight);
   page_heading(title, notes);
   // Points coloured along a ramp from blue (first) to red (last).
@@ -220,8 +215,9 @@ void plot_response(const std::string& path, const std::vector<PointMeasures>& po
       plptex(xlo + 0.04 * (xhi - xlo), yhi - 0.07 * (yhi - ylo), 1, 0, 0, label.c_str());
     }
   }
-  page.finish(temp);
-  commit(temp, path);
+  page.finish(file);
+} catch (const fmtio::IoError& e) {
+  throw WriteError(e.what());
 }
 
 }  // namespace duvore::wave

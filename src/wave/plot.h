@@ -9,29 +9,31 @@
 #include "wave/intensity.h"
 #include "wave/waveform.h"
 
+namespace duvore::fmtio {
+class OutputFile;
+}  // namespace duvore::fmtio
+
 namespace duvore::wave {
 
 // A page drawn into an RGB buffer by PLplot's memcairo device (the same cairo rendering as its
-// PNG device) and written by libpng at compression level 1: the PNG device compresses at
-// zlib's default level, which took most of the time of a full run. Between construction and
-// finish() the PLplot calls draw on this page.
+// PNG device) and encoded by libpng at compression level 1: the PNG device compresses at zlib's
+// default level, which took most of the time of a full run; level 1 gives files about a third
+// larger in a fraction of the time. Between construction and finish() the PLplot calls draw on
+// this page.
 class Page {
  public:
   Page(int width, int height);
-  // Ends the plot and writes the PNG file. Throws WriteError.
-  void finish(const std::string& file);
+  // Ends the plot and writes it as PNG through the project's atomic output file (created before
+  // drawing, so that an unwritable folder fails early): the picture appears under its name only
+  // when complete, and an interrupted run removes the temporary file. Throws WriteError or
+  // fmtio::IoError.
+  void finish(fmtio::OutputFile& file);
 
  private:
-  void write_png(const std::string& file) const;
+  void encode_png(std::string& out, const std::string& name) const;
   int width_, height_;
   std::vector<unsigned char> rgb_;
 };
-
-// A plot is written under a temporary name and renamed into place, so that a failed or
-// interrupted run never leaves a half-written picture under the final name. The file is probed
-// before drawing, so that an unwritable folder fails early (WriteError).
-std::string temporary_for(const std::string& path);
-void commit(const std::string& temp, const std::string& path);
 
 // Title and notes across the top of the page.
 void page_heading(const std::string& title, const std::string& notes);

@@ -117,6 +117,12 @@ const StopCase stop_cases[] = {
      "  Distance is not finite !!!!!! OB NUM.,Source No.= 1 1"},
     {"ObservationPointAtASubfaultCentre", [](TestInput& t) { t.points = {"1,5000,-5000,5000"}; },
      "  Observation point at a sub-fault centre !!!!!! OB NUM.,Source No.= 1 1"},
+    // A negative Q once made the waves grow with distance: NaN and Infinity in the result file,
+    // with status 0. Zero stays "elastic".
+    {"NegativeQp", [](TestInput& t) { t.medium = "2.5,5000,-100,0,2000,0,0"; },
+     "  Qp must not be negative !!!!!! Qp= -100."},
+    {"NegativeQs", [](TestInput& t) { t.medium = "2.5,5000,0,0,2000,-1e-300,0"; },
+     "  Qs must not be negative !!!!!! Qs= -1.E-300"},
 };
 
 INSTANTIATE_TEST_SUITE_P(All, InputStops, ::testing::ValuesIn(stop_cases),
@@ -226,8 +232,10 @@ const IoErrorCase error_cases[] = {
      "varnak2x-in.csv:3: cannot read the time step: \"abc\" is not a number"},
     {"FractionForAnInteger", [] { return replace_line(TestInput().text(), 3, "0.5,8.5"); },
      "varnak2x-in.csv:3: cannot read the number of time samples: \"8.5\" is not an integer"},
-    {"EmptyFile", [] { return std::string(); },
-     "varnak2x-in.csv:0: end of file while reading the first heading line"},
+    // Once reported at a line 0 that does not exist.
+    {"EmptyFile", [] { return std::string(); }, "varnak2x-in.csv: the file is empty"},
+    {"OnlyAByteOrderMark", [] { return std::string("\xEF\xBB\xBF"); },
+     "varnak2x-in.csv: the file is empty"},
     {"EndInsideTheSubfaultTable",
      [] {
        TestInput t;
@@ -263,6 +271,54 @@ TEST(InputFileName, IsTheWholeLineWithoutTrailingBlanks) {
   write_file(folder / "my scenario input fi", "not an input file");
   const RunResult r = run_program(folder, "my scenario input file.csv  \r\n");
   EXPECT_EQ(r.status, ExitStatus::success) << r.err;
+}
+
+}  // namespace
+}  // namespace duvore::testing
+
+namespace duvore::testing {
+namespace {
+
+// Same-phase mode copies sub-fault 1 to every sub-fault. Switched off without a source (no slip,
+// no corner frequency, no fmax), it once gave every sub-fault zero source functions and the run
+// an all-zero result file with status 0.
+TEST(SourceStops, SamePhasesWithoutASourceForSubfaultOne) {
+  TestInput input;
+  input.fault = "10000,10000,2,1,1";
+  input.subfaults = {"1,0,0,0,0,0,2", "2,1.0,0,0,1.0,10,2"};
+  input.phases = "0,0,-1";
+  TempFolder folder;
+  const RunResult r = run_input(folder, input.text());
+  const std::string lines =
+      " from Source:\n"
+      "  Sub-fault 1 has no source to copy for the same phases !!!!!! Source Number= 1\n";
+  EXPECT_EQ(r.status, ExitStatus::stopped);
+  EXPECT_TRUE(ends_with(r.out, lines)) << r.out;
+  EXPECT_TRUE(ends_with(r.listing, lines)) << r.listing;
+  EXPECT_FALSE(std::filesystem::exists(folder / "Moment-Rate-Acc-1.csv"));
+  EXPECT_FALSE(std::filesystem::exists(folder / "grfault.axyz"));
+
+  // Sub-fault 1 without slip but with a source of its own is copied as before.
+  input.subfaults = {"1,0,0,0,1.0,10,2", "2,1.0,0,0,1.0,10,2"};
+  TempFolder other;
+  EXPECT_EQ(run_input(other, input.text()).status, ExitStatus::success);
+}
+
+// The last guard: a Q so small that the waves overflow passes every input check, and gave NaN
+// in the result file with status 0. The run now stops before the result file is replaced.
+TEST(ResultStops, NonFiniteSpectrumStopsBeforeTheResultFile) {
+  TestInput input;
+  input.medium = "2.5,5000,0,0,2000,1e-300,0";
+  TempFolder folder;
+  write_file(folder / "grfault.axyz", "an earlier result\n");
+  const RunResult r = run_input(folder, input.text());
+  const std::string lines =
+      " FROM OTDAT:\n"
+      "  Spectrum is not finite !!!!!! OB NUM.,Freq (Hz)= 1  0.25\n";
+  EXPECT_EQ(r.status, ExitStatus::stopped);
+  EXPECT_TRUE(ends_with(r.out, lines)) << r.out;
+  EXPECT_TRUE(ends_with(r.listing, lines)) << r.listing;
+  EXPECT_EQ(read_file(folder / "grfault.axyz"), "an earlier result\n");
 }
 
 }  // namespace

@@ -347,9 +347,10 @@ TEST(ListInputTest, EndOfFileNamesTheQuantityAndTheLastLine) {
   };
   const auto skip = [](ListReader& reader) { reader.skip("medium heading"); };
   const Case cases[] = {
-      {"", read_grid, "in.csv:0: end of file while reading the time step"},
-      {"", skip, "in.csv:0: end of file while reading the medium heading"},
-      {"\xEF\xBB\xBF", skip, "in.csv:0: end of file while reading the medium heading"},
+      // An empty file (or one of just a byte-order mark) was once reported at a line 0.
+      {"", read_grid, "in.csv: the file is empty"},
+      {"", skip, "in.csv: the file is empty"},
+      {"\xEF\xBB\xBF", skip, "in.csv: the file is empty"},
       {"h\n", [](ListReader& r) { r.skip("h"), r.skip("medium heading"); },
        "in.csv:1: end of file while reading the medium heading"},
       {"0.01\n", read_grid, "in.csv:1: end of file while reading the number of time samples"},

@@ -80,7 +80,7 @@ Arrays fast_sums(const Model& m) {
   std::istringstream in;
   std::ostringstream out, err;
   RunContext ctx(Console{in, out, err}, folder.path());
-  hkqvw(ctx, m, a);
+  hkqvw(ctx, m, a, a);
   return a;
 }
 
@@ -111,7 +111,7 @@ TEST(FastSum, AgreesWithTheStraightforwardFormForEveryChoice) {
         m.iflt.ncf = ncf;
         m.iflt.nff = nff;
         Arrays reference = arrays_for(m);
-        reference_sums(m, reference);
+        reference_sums(m, reference, observation_points(m), reference);
         const Arrays fast = fast_sums(m);
         for (int iob = 0; iob < m.obs.nob; ++iob) {
           for (int k = 0; k < 3; ++k) {
@@ -145,7 +145,7 @@ TEST(FastSum, AgreesBeyondTheRangeOfThePolynomials) {
   m.strc.qp = 1;
   m.strc.qs = 0.5;
   Arrays reference = arrays_for(m);
-  reference_sums(m, reference);
+  reference_sums(m, reference, observation_points(m), reference);
   const Arrays fast = fast_sums(m);
   for (int iob = 0; iob < m.obs.nob; ++iob) {
     double largest = 0;

@@ -18,6 +18,7 @@
 #include "driver/exit_status.h"
 #include "green/ffunction.h"
 #include "support/temp_folder.h"
+#include "fmtio/stop.h"
 
 namespace duvore {
 namespace {
@@ -103,7 +104,7 @@ Synthesis synthesise(const Model& m, const std::function<void(Arrays&)>& prepare
   std::ostringstream out, err;
   {
     RunContext ctx(Console{in, out, err}, folder.path());
-    hkqvw(ctx, m, run.a);
+    hkqvw(ctx, m, run.a, run.a);
   }
   run.out = out.str();
   run.listing = read_file(folder.path() / "fort.10");
@@ -274,7 +275,7 @@ TEST_P(HkqvwCapacity, StopsWithTheListingMessageBeforeTouchingTheResults) {
   std::ostringstream out, err;
   {
     RunContext ctx(Console{in, out, err}, folder.path());
-    EXPECT_THROW(hkqvw(ctx, m, a), RunStop);
+    EXPECT_THROW(hkqvw(ctx, m, a, a), RunStop);
   }
   EXPECT_EQ(read_file(folder.path() / "fort.10"), c.listing);
   EXPECT_EQ(out.str(), "");

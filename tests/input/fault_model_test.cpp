@@ -5,6 +5,7 @@
 #include <cmath>
 #include <sstream>
 
+#include "model/derived.h"
 #include "source/ran0.h"
 #include "support/run_folder.h"
 
@@ -35,16 +36,22 @@ struct FaultFixture {
     }
     in.fdsum = m.iflt.nf;
   }
+  // The stage as the program runs it; the fixture keeps the rupture-time stream where the
+  // stage leaves it.
   void build() {
     RunContext ctx(Console{console_in, out, out}, folder.path());
     size_subfaults(m, in);
-    build_fault_model(ctx, m, in);
+    const FaultModel built = build_fault_model(m, in);
+    write_fault_model(ctx, m, in, built.summary);
+    in.idumdtime = built.idumdtime;
+    summary = built.summary;
   }
   TempFolder folder;
   std::istringstream console_in;
   std::ostringstream out;
   Model m;
   FaultInput in;
+  FaultSummary summary;
 };
 
 TEST(FaultModel, CentresOfATiltedFault) {
@@ -137,7 +144,9 @@ TEST(FaultModel, RowsAboveTheSurfaceAreWarnedOncePerRow) {
             " Fault Depth is less than 0!: Dip Number= 3\n");
 }
 
-TEST(FaultModel, LastSubfaultElementMagnitudesRemain) {
+// The listing's sub-fault section once left the last element event's magnitudes in the record of
+// the whole fault's, where the Sato envelope read them; they are now returned on their own.
+TEST(FaultModel, LastSubfaultElementMagnitudesAreReturnedAndTheWholeFaultsKept) {
   FaultFixture f(2, 1);
   f.in.slength = 2000;
   f.in.dwidth = 1000;
@@ -146,7 +155,11 @@ TEST(FaultModel, LastSubfaultElementMagnitudesRemain) {
   f.in.fdsum = 3;
   f.build();
   // Element moment of sub-fault 2: 1e7 * (2 / 10) * 1000 * 1000 * 1e10.
-  EXPECT_DOUBLE_EQ(f.m.smjmw.smj, jma_magnitude(1e7 * 0.2 * 1000 * 1000 * 1e10));
+  EXPECT_DOUBLE_EQ(f.summary.element_smj, jma_magnitude(1e7 * 0.2 * 1000 * 1000 * 1e10));
+  EXPECT_DOUBLE_EQ(f.summary.element_smw, moment_magnitude(1e7 * 0.2 * 1000 * 1000 * 1e10));
+  // The whole fault: average slip 1.5 m over 2000 m x 1000 m.
+  EXPECT_DOUBLE_EQ(f.m.smjmw.smj, jma_magnitude(1e7 * 1.5 * 2000 * 1000 * 1e10));
+  EXPECT_DOUBLE_EQ(f.m.smjmw.smw, moment_magnitude(1e7 * 1.5 * 2000 * 1000 * 1e10));
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 
 #include "driver/exit_status.h"
 #include "support/temp_folder.h"
+#include "fmtio/stop.h"
 
 namespace duvore {
 namespace {

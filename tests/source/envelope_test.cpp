@@ -8,7 +8,7 @@
 #include <functional>
 #include <vector>
 
-#include "driver/model.h"
+#include "model/model.h"
 
 namespace duvore {
 namespace {
@@ -113,11 +113,11 @@ TEST(SatoSource, OneSubFaultUsesTheFirstObservationPointAndSeveralTheRepresentat
   m.obs.xob = {4000.0, 0.0};
   m.obs.yob = {6000.0, 0.0};
   m.obs.zob = {15000.0, 0.0};
-  const SatoSource single = sato_source(m);
+  const SatoSource single = sato_source(m, m.smjmw.smj, m.point(0));
   EXPECT_EQ(single.magnitude, 6.5);
   EXPECT_EQ(single.xxdis, 13.0);  // the 3-4-12 triangle: sqrt(9 + 16 + 144) km
   m.iflt.nf = 4;
-  const SatoSource several = sato_source(m);
+  const SatoSource several = sato_source(m, m.smjmw.smj, m.point(0));
   EXPECT_EQ(several.magnitude, 5.0);
   EXPECT_EQ(several.xxdis, 20.0);
 }

@@ -18,7 +18,9 @@
 #include <omp.h>
 #endif
 
-#include "driver/exit_status.h"
+#include "fmtio/run_context.h"
+#include "fmtio/stop.h"
+#include "output/source_files.h"
 #include "source/envelope.h"
 #include "source/fft.h"
 #include "source/ran0.h"
@@ -89,7 +91,7 @@ StageRun run_source(const Folder& folder, Model& m) {
   std::ostringstream out, err;
   {
     RunContext ctx(Console{in, out, err}, folder.path());
-    source(ctx, m, r.a);
+    static_cast<SourceFunctions&>(r.a) = source(ctx, m, m.smjmw.smj, &m.nboore.iseed);
   }
   r.out = out.str();
   r.listing = read_file(folder.path() / "fort.10");
@@ -130,7 +132,7 @@ TEST(SourceStops, CapacityMessagesGoToListingThenConsole) {
     std::ostringstream out, err;
     {
       RunContext ctx(Console{in, out, err}, folder.path());
-      EXPECT_THROW(source(ctx, m, a), RunStop);
+      EXPECT_THROW(source(ctx, m, m.smjmw.smj), RunStop);
     }
     const std::string expected = std::string(" from Source:\n") + c.message;
     EXPECT_EQ(out.str(), expected);
