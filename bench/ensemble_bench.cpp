@@ -15,13 +15,16 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "ensemble/measures.h"
@@ -70,11 +73,10 @@ std::string full_capacity(std::string text) {
   // The sub-fault table: 203 rows in place of 32.
   const std::size_t start = text.find("\n1,0.33,180,30");
   const std::size_t end = text.find("\nRandom phases");
-  std::string rows;
+  std::ostringstream rows;
   for (int j = 1; j <= 203; ++j)
-    rows += "\n" + std::to_string(j) + "," + (j % 29 > 10 && j % 29 < 20 ? "1.1" : "0.33") +
-            ",180,30,1.0,6.0,2.0,,";
-  text.replace(start, end - start, rows);
+    rows << "\n" << j << "," << (j % 29 > 10 && j % 29 < 20 ? "1.1" : "0.33") << ",180,30,1.0,6.0,2.0,,";
+  text.replace(start, end - start, rows.str());
   return text;
 }
 
@@ -184,9 +186,8 @@ int main(int argc, char** argv) {
     const std::string out = "out-" + std::to_string(r.sites) + "-" + r.block;
     const Child c = run_ensemble(folder, {"example.csv", "--grid", r.grid, "--block", r.block,
                                           "-o", out});
-    const long sites = static_cast<long>(
-        std::count(std::istreambuf_iterator<char>(*std::make_unique<std::ifstream>(folder / out / "sites.csv")),
-                   std::istreambuf_iterator<char>(), '\n') - 1);
+    const std::string table = read_text(folder / out / "sites.csv");
+    const long sites = static_cast<long>(std::count(table.begin(), table.end(), '\n')) - 1;
     char label[64];
     std::snprintf(label, sizeof label, "%ld sites, block %s", sites, r.block);
     std::printf("  %-30s %8.1f %9.1f %9.1f %12.1f %10.1f\n", label, c.wall, c.cpu,

@@ -42,6 +42,7 @@ endif()
 
 if(DUVORE_BENCH)
   add_executable(ensemble_bench bench/ensemble_bench.cpp)
+  target_link_libraries(ensemble_bench PRIVATE duvore_ensemble)
   target_compile_definitions(ensemble_bench PRIVATE
     DUVORE_ENSEMBLE_EXECUTABLE="$<TARGET_FILE:duvore-ensemble>"
     DUVORE_SOURCE_DIR="${PROJECT_SOURCE_DIR}")

@@ -156,7 +156,7 @@ FolderState prepare_folder(const Options& o, const Setup& s, const Plan& plan, c
   for (const auto& e : fs::directory_iterator(dir, ec)) {
     const std::string name = e.path().filename().string();
     for (const char* output : kOutputNames)
-      if (name.rfind(std::string(output) + ".tmp", 0) == 0 || name == std::string(output) + ".part")
+      if (name.rfind(std::string(output) + ".tmp", 0) == 0)
         fs::remove(e.path(), ec);
   }
   fs::create_directories(parts, ec);
