@@ -1,5 +1,6 @@
 #include "ensemble/measures.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <exception>
@@ -13,11 +14,25 @@
 
 namespace duvore::ensemble {
 
-double as_result_value(double v) {
-  if (!std::isfinite(v)) return v;  // the synthesis stops before such a value reaches here
+double as_result_value_by_text(double v) {
   char buf[12];
   fmtio::put_exponent(buf, v, 12, 5);
   return wave::parse_real_field(std::string_view(buf, sizeof buf));
+}
+
+double as_result_value(double v) {
+  if (v == 0) return 0.0;           // E12.5 writes a negative zero without its sign
+  if (!std::isfinite(v)) return v;  // the synthesis stops before such a value reaches here
+  // E12.5 holds the five significant digits that to_chars gives (put_exponent is made of it),
+  // and reading the decimal back by from_chars rounds as strtod does: to the nearest double.
+  char buf[32];
+  const auto printed = std::to_chars(buf, buf + sizeof buf, std::fabs(v),
+                                     std::chars_format::scientific, 4);
+  double r = 0;
+  const auto read = std::from_chars(buf, printed.ptr, r);
+  if (printed.ec != std::errc() || read.ec != std::errc() || read.ptr != printed.ptr)
+    return as_result_value_by_text(v);
+  return v < 0 ? -r : r;
 }
 
 double as_result_dom(double dom) {

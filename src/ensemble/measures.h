@@ -18,6 +18,9 @@ namespace duvore::ensemble {
 // duvore-wave computes from a result file of the same realization.
 double as_result_value(double v);
 double as_result_dom(double dom);
+// as_result_value the straightforward way, through the result file's text (the reference of
+// the test; as_result_value takes a shorter path to the same number).
+double as_result_value_by_text(double v);
 
 // What a column holds, which decides its unit.
 enum class Quantity { acceleration, velocity, displacement, jma_level, intensity };

@@ -154,17 +154,25 @@ wave::ResultSpectra Simulation::spectra(const Realization& realization,
   r.nob = n;
   r.spectra.resize(sites.size());
   const int nk = r.nom - r.iom1 + 1;
+  std::exception_ptr failure;
+  std::mutex failure_mutex;
   DUVORE_OMP("omp parallel for schedule(static)")
   for (int i = 0; i < n; ++i) {
-    auto& point = r.spectra[static_cast<std::size_t>(i)];
-    point.resize(static_cast<std::size_t>(nk > 0 ? nk : 0));
-    for (int k = r.iom1; k <= r.nom; ++k) {
-      const std::complex<double> v[3] = {g.gx(k, i, 0), g.gy(k, i, 0), g.gz(k, i, 0)};
-      for (int c = 0; c < 3; ++c)
-        point[static_cast<std::size_t>(k - r.iom1)][static_cast<std::size_t>(c)] = {
-            as_result_value(v[c].real()), as_result_value(-v[c].imag())};
+    try {
+      auto& point = r.spectra[static_cast<std::size_t>(i)];
+      point.resize(static_cast<std::size_t>(nk > 0 ? nk : 0));
+      for (int k = r.iom1; k <= r.nom; ++k) {
+        const std::complex<double> v[3] = {g.gx(k, i, 0), g.gy(k, i, 0), g.gz(k, i, 0)};
+        for (int c = 0; c < 3; ++c)
+          point[static_cast<std::size_t>(k - r.iom1)][static_cast<std::size_t>(c)] = {
+              as_result_value(v[c].real()), as_result_value(-v[c].imag())};
+      }
+    } catch (...) {
+      const std::lock_guard<std::mutex> lock(failure_mutex);
+      if (!failure) failure = std::current_exception();
     }
   }
+  if (failure) std::rethrow_exception(failure);
   return r;
 }
 

@@ -10,6 +10,7 @@
 #include <numbers>
 #include <set>
 
+#include "ensemble/measures.h"
 #include "ensemble/parts.h"
 #include "ensemble/plan.h"
 #include "ensemble/sha256.h"
@@ -119,6 +120,32 @@ TEST(EnsembleTables, SitesAndSitemesh) {
             "site_id,x,y,custom_site_id\n"
             "0,10000,5000,A\n"
             "1,40000,0,far\n");
+}
+
+// The result file's rounding of a spectrum value: the short path gives the number of the text
+// path for values across the whole range of doubles, near decade and rounding boundaries too.
+TEST(EnsembleResultNumbers, ShortPathEqualsTheText) {
+  std::vector<double> values = {0.0,     -0.0,    1.0,         -1.0,     9.99995, 9.99994999,
+                                1.00005, 1.23455, 0.123455e-3, 5e-324,   1e-310,  2.2250738585072014e-308,
+                                1e300,   -7.5e+99, 1.7976e308};
+  std::uint64_t state = 88172645463325252ULL;  // xorshift64
+  for (int i = 0; i < 200000; ++i) {
+    state ^= state << 13;
+    state ^= state >> 7;
+    state ^= state << 17;
+    const double mantissa = static_cast<double>(state >> 11) / 9007199254740992.0;  // [0, 1)
+    const int exponent = static_cast<int>(state % 80) - 40;
+    values.push_back((state & 1 ? -1 : 1) * (0.5 + mantissa) * std::pow(10.0, exponent));
+  }
+  int differing = 0;
+  for (double v : values) {
+    const double fast = as_result_value(v), text = as_result_value_by_text(v);
+    if (std::memcmp(&fast, &text, sizeof fast) != 0 && ++differing <= 5)
+      ADD_FAILURE() << std::hexfloat << v << ": " << fast << " against " << text;
+  }
+  EXPECT_EQ(differing, 0);
+  EXPECT_EQ(as_result_value(1.234567), 1.2346);
+  EXPECT_EQ(as_result_dom(0.15339807878856412), 0.153398);
 }
 
 }  // namespace
