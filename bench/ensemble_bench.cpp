@@ -6,7 +6,8 @@
 //    32 sub-faults) and at full capacity (nom 4096, 203 sub-faults).
 // 2. Whole runs of the executable in a child process on a grid of sites at z = 0: wall time,
 //    CPU time and peak resident memory (wait4), and the throughput in site-realizations per
-//    second. Runs of 1,000 and 10,000 sites at the same block size show that memory is bounded
+//    second of wall time and per second of CPU time (all threads; on a machine shared with
+//    other work the wall time says more about the other work). Runs of 1,000 and 10,000 sites at the same block size show that memory is bounded
 //    by the blocks in flight, not by the number of sites; runs with other block sizes show what
 //    a block costs.
 // Usage: ensemble_bench [quick] ("quick" leaves out the 10,000-site run). Threads follow
@@ -121,6 +122,7 @@ struct Child {
 double tv(const timeval& t) { return t.tv_sec + t.tv_usec * 1e-6; }
 
 Child run_ensemble(const fs::path& folder, const std::vector<std::string>& args) {
+  std::fflush(stdout);  // the child must not write this process's buffered lines again
   const auto t0 = Clock::now();
   const pid_t pid = ::fork();
   if (pid == 0) {
@@ -169,8 +171,8 @@ int main(int argc, char** argv) {
   }
 
   std::printf("\nWhole runs on a grid at z = 0 (the example scenario, one realization):\n");
-  std::printf("  %-30s %8s %9s %9s %12s %10s\n", "sites, block", "wall s", "CPU s", "peak MB",
-              "site-real./s", "per core");
+  std::printf("  %-30s %8s %9s %9s %12s %12s\n", "sites, block", "wall s", "CPU s", "peak MB",
+              "site-real./s", "per CPU s");
   struct Run {
     const char* grid;
     int sites;
@@ -181,7 +183,6 @@ int main(int argc, char** argv) {
                            {"-20000,50000,2250,-25000,25000,1600", 1024, "16"},
                            {"-20000,50000,2250,-25000,25000,1600", 1024, "256"}};
   if (!quick) runs.push_back({"-20000,50000,707,-25000,25000,505", 10000, "64"});
-  const double cores = threads ? std::atof(threads) : static_cast<double>(::sysconf(_SC_NPROCESSORS_ONLN));
   for (const Run& r : runs) {
     const std::string out = "out-" + std::to_string(r.sites) + "-" + r.block;
     const Child c = run_ensemble(folder, {"example.csv", "--grid", r.grid, "--block", r.block,
@@ -190,8 +191,8 @@ int main(int argc, char** argv) {
     const long sites = static_cast<long>(std::count(table.begin(), table.end(), '\n')) - 1;
     char label[64];
     std::snprintf(label, sizeof label, "%ld sites, block %s", sites, r.block);
-    std::printf("  %-30s %8.1f %9.1f %9.1f %12.1f %10.1f\n", label, c.wall, c.cpu,
-                c.maxrss_kb / 1024.0, sites / c.wall, sites / c.wall / cores);
+    std::printf("  %-30s %8.1f %9.1f %9.1f %12.1f %12.1f\n", label, c.wall, c.cpu,
+                c.maxrss_kb / 1024.0, sites / c.wall, sites / c.cpu);
     std::fflush(stdout);
   }
   std::error_code ec;

@@ -14,8 +14,8 @@ namespace duvore::ensemble {
 
 namespace {
 
-constexpr int kResultTag = 11;
-constexpr auto kPoll = std::chrono::milliseconds(2);
+constexpr int result_tag = 11;
+constexpr auto poll_interval = std::chrono::milliseconds(2);
 
 }  // namespace
 
@@ -38,7 +38,7 @@ void wait_for(MPI_Request& request) {
   while (true) {
     check(MPI_Test(&request, &done, MPI_STATUS_IGNORE), "MPI_Test");
     if (done) return;
-    std::this_thread::sleep_for(kPoll);
+    std::this_thread::sleep_for(poll_interval);
   }
 }
 
@@ -100,7 +100,7 @@ void Comm::send_result(std::int64_t task, const std::vector<double>& values) {
   pending_->buffers.push_back(std::move(message));
   pending_->requests.emplace_back();
   std::vector<double>& m = pending_->buffers.back();
-  check(MPI_Isend(m.data(), static_cast<int>(m.size()), MPI_DOUBLE, 0, kResultTag, MPI_COMM_WORLD,
+  check(MPI_Isend(m.data(), static_cast<int>(m.size()), MPI_DOUBLE, 0, result_tag, MPI_COMM_WORLD,
                   &pending_->requests.back()),
         "MPI_Isend");
 }
@@ -117,15 +117,15 @@ bool Comm::receive_result(std::int64_t& task, std::vector<double>& values, int& 
   MPI_Status status;
   int arrived = 0;
   while (true) {
-    check(MPI_Iprobe(MPI_ANY_SOURCE, kResultTag, MPI_COMM_WORLD, &arrived, &status), "MPI_Iprobe");
+    check(MPI_Iprobe(MPI_ANY_SOURCE, result_tag, MPI_COMM_WORLD, &arrived, &status), "MPI_Iprobe");
     if (arrived) break;
     if (!wait) return false;
-    std::this_thread::sleep_for(kPoll);
+    std::this_thread::sleep_for(poll_interval);
   }
   int count = 0;
   MPI_Get_count(&status, MPI_DOUBLE, &count);
   std::vector<double> message(static_cast<std::size_t>(count));
-  check(MPI_Recv(message.data(), count, MPI_DOUBLE, status.MPI_SOURCE, kResultTag, MPI_COMM_WORLD,
+  check(MPI_Recv(message.data(), count, MPI_DOUBLE, status.MPI_SOURCE, result_tag, MPI_COMM_WORLD,
                  MPI_STATUS_IGNORE),
         "MPI_Recv");
   if (message.empty()) throw std::runtime_error("MPI: an empty result message");

@@ -143,10 +143,10 @@ FolderState prepare_folder(const Options& o, const Setup& s, const Plan& plan, c
                                        "or --start-over to replace what is there");
   if (o.start_over) {
     fs::remove_all(parts, ec);
-    for (const char* name : kOutputNames) fs::remove(dir / name, ec);
+    for (const char* name : output_names) fs::remove(dir / name, ec);
   } else if (final_exists) {
     bool all = true;
-    for (const char* name : kOutputNames) all = all && fs::exists(dir / name, ec);
+    for (const char* name : output_names) all = all && fs::exists(dir / name, ec);
     if (all) return FolderState::complete;
     // Outputs are missing: the run is done again, and run.json, which marks a complete run,
     // goes until it is.
@@ -155,7 +155,7 @@ FolderState prepare_folder(const Options& o, const Setup& s, const Plan& plan, c
   // Temporary files an interrupted run (kill -9) could not remove.
   for (const auto& e : fs::directory_iterator(dir, ec)) {
     const std::string name = e.path().filename().string();
-    for (const char* output : kOutputNames)
+    for (const char* output : output_names)
       if (name.rfind(std::string(output) + ".tmp", 0) == 0)
         fs::remove(e.path(), ec);
   }
@@ -211,7 +211,7 @@ class Collector {
     char line[256];
     std::snprintf(line, sizeof line,
                   "  task %lld/%lld (%s, rank %d) done: %.1f %%, %.1f s, about %.0f s left\n",
-                  static_cast<long long>(index + 1), static_cast<long long>(plan_.tasks()),
+                  static_cast<long long>(index) + 1, static_cast<long long>(plan_.tasks()),
                   describe(task).c_str(), from,
                   100.0 * static_cast<double>(done) / static_cast<double>(plan_.tasks()), elapsed,
                   left);

@@ -8,7 +8,7 @@
 
 // Under LeakSanitizer: fontconfig (behind the cairo PNG device) and libltdl (PLplot's driver
 // loader) keep process-lifetime caches they never free; only those libraries are suppressed.
-extern "C" const char* __lsan_default_suppressions() {
+extern "C" const char* __lsan_default_suppressions() {  // NOLINT(bugprone-reserved-identifier)
   return "leak:libfontconfig.so\nleak:libltdl.so\n";
 }
 
@@ -25,7 +25,7 @@ int main(int argc, char** argv) {
     return static_cast<int>(f.status);
   }
   if (options.help) {
-    if (comm.rank() == 0) std::cout << kUsage;
+    if (comm.rank() == 0) std::cout << usage_text;
     return 0;
   }
   duvore::fmtio::remove_temporaries_on_signals();

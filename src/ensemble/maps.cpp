@@ -28,7 +28,7 @@ struct Range {
 void draw_map(const std::string& path, const MapData& map) try {
   const std::vector<Site>& sites = *map.sites;
   fmtio::OutputFile file(path);
-  wave::Page page(kMapWidth, kMapHeight);
+  wave::Page page(map_width, map_height);
   wave::page_heading(map.title, map.notes);
 
   // Plot coordinates: east (y) across, north (x) up, in km.
@@ -92,11 +92,11 @@ void draw_map(const std::string& path, const MapData& map) try {
     // Dots of a radius that keeps a few thousand sites apart.
     const double radius =
         (e1 - e0) / (sites.size() > 2000 ? 400 : sites.size() > 200 ? 160 : 70);
-    constexpr int kSides = 16;
+    constexpr int sides = 16;
     for (std::size_t i = 0; i < sites.size() && i < map.values.size(); ++i) {
-      PLFLT x[kSides], y[kSides];
-      for (int k = 0; k < kSides; ++k) {
-        const double a = 2 * std::numbers::pi * k / kSides;
+      PLFLT x[sides], y[sides];
+      for (int k = 0; k < sides; ++k) {
+        const double a = 2 * std::numbers::pi * k / sides;
         x[k] = sites[i].y / 1000 + radius * std::cos(a);
         y[k] = sites[i].x / 1000 + radius * std::sin(a);
       }
@@ -104,9 +104,9 @@ void draw_map(const std::string& path, const MapData& map) try {
         plcol1(shade(map.values[i]));
       else
         plcol0(5);
-      plfill(kSides, x, y);
+      plfill(sides, x, y);
       plcol0(1);
-      plline(kSides, x, y);
+      plline(sides, x, y);
     }
   }
 

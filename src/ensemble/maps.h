@@ -21,7 +21,7 @@ struct MapData {
   double epicentre_x = 0, epicentre_y = 0;
 };
 
-inline constexpr int kMapWidth = 1200, kMapHeight = 1000;
+inline constexpr int map_width = 1200, map_height = 1000;
 
 // Draws the map: north (x) up and east (y) to the right, at equal scales in km; the sites as
 // dots coloured by log10 of the value, or for a grid the filled cells; a colour bar; the

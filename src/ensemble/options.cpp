@@ -8,7 +8,7 @@
 
 namespace duvore::ensemble {
 
-const char* const kUsage =
+const char* const usage_text =
     "usage: duvore-ensemble [options] INPUT_FILE\n"
     "\n"
     "Simulates many random realizations of the scenario in INPUT_FILE (a duvore2013 input\n"
@@ -155,7 +155,7 @@ Options parse_options(const std::vector<std::string>& args) {
   if (!o.sites_file.empty() && o.grid) throw usage_error("--sites and --grid exclude each other");
   if (o.highpass && o.lowpass && !(*o.highpass < *o.lowpass))
     throw usage_error("--highpass must be below --lowpass");
-  if (o.block == 0) o.block = kDefaultBlock;
+  if (o.block == 0) o.block = default_block;
   return o;
 }
 

@@ -36,7 +36,7 @@ struct Options {
 // Sites per task when --block is not given: small enough that a block's spectra and time
 // histories stay a few tens of megabytes at full capacity, large enough that a task's fixed
 // costs (one call of the synthesis, one part file) do not matter.
-inline constexpr int kDefaultBlock = 64;
+inline constexpr int default_block = 64;
 
 // Parses the arguments after the program name. Throws Failure (usage) with a one-line message.
 Options parse_options(const std::vector<std::string>& args);
@@ -44,6 +44,6 @@ Options parse_options(const std::vector<std::string>& args);
 // The output folder: -o DIR, or "ensemble" beside the input file.
 std::string output_folder(const Options& options);
 
-extern const char* const kUsage;
+extern const char* const usage_text;
 
 }  // namespace duvore::ensemble

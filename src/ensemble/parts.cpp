@@ -14,7 +14,7 @@ namespace duvore::ensemble {
 
 namespace {
 
-constexpr char kMagic[8] = {'D', 'V', 'E', 'P', 'A', 'R', 'T', '1'};
+constexpr char magic[8] = {'D', 'V', 'E', 'P', 'A', 'R', 'T', '1'};
 
 // FNV-1a, 64 bits: enough to tell a damaged or foreign file from a good one.
 std::uint64_t checksum(std::string_view bytes) {
@@ -34,7 +34,7 @@ void put(std::string& out, T v) {
 }
 
 std::string header(const Task& task, int columns) {
-  std::string h(kMagic, sizeof kMagic);
+  std::string h(magic, sizeof magic);
   put<std::int32_t>(h, task.realization);
   put<std::int64_t>(h, task.first_site);
   put<std::int32_t>(h, task.count);

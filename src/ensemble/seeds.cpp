@@ -13,8 +13,8 @@ std::int64_t draws_per_realization(std::int64_t phase_draws, std::int64_t ruptur
 
 int realization_limit(std::int64_t draws_per_realization) {
   if (draws_per_realization < 1) throw std::invalid_argument("realization_limit: need B >= 1");
-  return static_cast<int>(std::min<std::int64_t>(kGeneratorPeriod / draws_per_realization,
-                                                 kGeneratorPeriod));
+  return static_cast<int>(std::min<std::int64_t>(generator_period / draws_per_realization,
+                                                 generator_period));
 }
 
 Seeds realization_seeds(const Seeds& input, int r, std::int64_t draws_per_realization) {

@@ -20,7 +20,7 @@
 
 namespace duvore::ensemble {
 
-inline constexpr std::int64_t kGeneratorPeriod = 2147483646;  // 2^31 - 2
+inline constexpr std::int64_t generator_period = 2147483646;  // 2^31 - 2
 
 struct Seeds {
   std::int32_t phase = 0;    // state of the phase stream

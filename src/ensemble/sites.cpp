@@ -112,15 +112,15 @@ std::vector<Site> read_sites(const std::string& path) {
 GridShape grid_shape(const GridSpec& g) {
   auto count = [](double lo, double hi, double step) {
     const double n = std::floor((hi - lo) / step + 1e-9) + 1;
-    return n > static_cast<double>(kMaxGridSites) ? kMaxGridSites + 1 : static_cast<long long>(n);
+    return n > static_cast<double>(max_grid_sites) ? max_grid_sites + 1 : static_cast<long long>(n);
   };
   return {count(g.xmin, g.xmax, g.dx), count(g.ymin, g.ymax, g.dy)};
 }
 
 std::vector<Site> grid_sites(const GridSpec& g) {
   const GridShape shape = grid_shape(g);
-  if (shape.nx * shape.ny > kMaxGridSites)
-    throw usage_error("--grid: more than " + std::to_string(kMaxGridSites) + " sites");
+  if (shape.nx * shape.ny > max_grid_sites)
+    throw usage_error("--grid: more than " + std::to_string(max_grid_sites) + " sites");
   std::vector<Site> sites;
   sites.reserve(static_cast<std::size_t>(shape.nx * shape.ny));
   for (long long j = 0; j < shape.ny; ++j)

@@ -27,11 +27,11 @@ std::vector<Site> read_sites(std::istream& in, const std::string& name);
 std::vector<Site> read_sites(const std::string& path);
 
 // The most sites a grid may have (a mistaken step should not fill the disk).
-inline constexpr long long kMaxGridSites = 10'000'000;
+inline constexpr long long max_grid_sites = 10'000'000;
 
 // The sites of a grid at z = 0, row by row: y outer (increasing), x inner (increasing), named
 // "x<i>-y<j>" by their 0-based column and row. Throws Failure (usage) for more than
-// kMaxGridSites sites.
+// max_grid_sites sites.
 std::vector<Site> grid_sites(const GridSpec& g);
 
 // Columns and rows of a grid (as grid_sites lays them out).

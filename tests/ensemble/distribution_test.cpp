@@ -22,33 +22,33 @@ using namespace duvore::ensemble::testing;
 class EnsembleDistribution : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    folder_ = std::make_unique<TempFolder>();
+    shared_folder = std::make_unique<TempFolder>();
     std::string input = read_file(fs::path(DUVORE_SOURCE_DIR) / "examples" / "varnak2x-in.csv");
     const std::size_t grid = input.find("0.01,4096");
     ASSERT_NE(grid, std::string::npos);
     input.replace(grid, 9, "0.01,1024");
-    write_file(*folder_ / "in.csv", input);
+    write_file(*shared_folder / "in.csv", input);
     std::ostringstream sites;
     sites << "name,x,y,z,vs30\n";
     for (int i = 0; i < 11; ++i)
       sites << "S" << i << "," << -5000 + 4000 * i << "," << 3000 + 1500 * (i % 4) << ",0,"
             << 300 + 40 * i << "\n";
-    write_file(*folder_ / "sites.csv", sites.str());
-    const Outcome r = run_in(folder_->path(), ensemble_command(args("reference")));
+    write_file(*shared_folder / "sites.csv", sites.str());
+    const Outcome r = run_in(shared_folder->path(), ensemble_command(args("reference")));
     ASSERT_EQ(r.status, 0) << r.err;
-    reference_ = folder_contents(*folder_ / "reference");
+    reference_files = folder_contents(*shared_folder / "reference");
   }
-  static void TearDownTestSuite() { folder_.reset(); }
+  static void TearDownTestSuite() { shared_folder.reset(); }
 
   static std::string args(const std::string& out) {
     return "in.csv --sites sites.csv --realizations 3 --first 2 --highpass 0.1 -o " + out;
   }
-  static fs::path path(const std::string& name) { return *folder_ / name; }
+  static fs::path path(const std::string& name) { return *shared_folder / name; }
 
   static void expect_reference(const std::string& out) {
     const auto files = folder_contents(path(out));
-    ASSERT_EQ(files.size(), reference_.size()) << out;
-    for (const auto& [name, bytes] : reference_) {
+    ASSERT_EQ(files.size(), reference_files.size()) << out;
+    for (const auto& [name, bytes] : reference_files) {
       const auto it = files.find(name);
       ASSERT_NE(it, files.end()) << out << " lacks " << name;
       EXPECT_TRUE(it->second == bytes) << out << "/" << name << " differs from the reference";
@@ -83,7 +83,7 @@ class EnsembleDistribution : public ::testing::Test {
     if (child == 0) {
       ::setsid();
       const std::string line =
-          "cd '" + folder_->path().string() + "' && " + command + " >/dev/null 2>&1";
+          "cd '" + shared_folder->path().string() + "' && " + command + " >/dev/null 2>&1";
       ::execl("/bin/sh", "sh", "-c", line.c_str(), static_cast<char*>(nullptr));
       ::_exit(127);
     }
@@ -111,12 +111,12 @@ class EnsembleDistribution : public ::testing::Test {
     return killed;
   }
 
-  static std::unique_ptr<TempFolder> folder_;
-  static std::map<std::string, std::string> reference_;
+  static std::unique_ptr<TempFolder> shared_folder;
+  static std::map<std::string, std::string> reference_files;
 };
 
-std::unique_ptr<TempFolder> EnsembleDistribution::folder_;
-std::map<std::string, std::string> EnsembleDistribution::reference_;
+std::unique_ptr<TempFolder> EnsembleDistribution::shared_folder;
+std::map<std::string, std::string> EnsembleDistribution::reference_files;
 
 TEST_F(EnsembleDistribution, SameBytesForAnyThreadCountAndBlock) {
   const struct {
@@ -125,7 +125,7 @@ TEST_F(EnsembleDistribution, SameBytesForAnyThreadCountAndBlock) {
   } runs[] = {{"1", "1"}, {"2", "4"}, {"3", "64"}};
   for (const auto& r : runs) {
     const std::string out = std::string("threads-") + r.threads + "-block-" + r.block;
-    const Outcome o = run_in(folder_->path(), std::string("OMP_NUM_THREADS=") + r.threads + " " +
+    const Outcome o = run_in(shared_folder->path(), std::string("OMP_NUM_THREADS=") + r.threads + " " +
                                                   ensemble_command(args(out) + " --block " + r.block));
     ASSERT_EQ(o.status, 0) << o.err;
     expect_reference(out);
@@ -136,7 +136,7 @@ TEST_F(EnsembleDistribution, SameBytesForAnyThreadCountAndBlock) {
 TEST_F(EnsembleDistribution, SameBytesForOneTwoAndThreeProcesses) {
   for (int ranks = 1; ranks <= 3; ++ranks) {
     const std::string out = "ranks-" + std::to_string(ranks);
-    const Outcome o = run_in(folder_->path(), "OMP_NUM_THREADS=1 " +
+    const Outcome o = run_in(shared_folder->path(), "OMP_NUM_THREADS=1 " +
                                                   mpi_command(ranks, args(out) + " --block " +
                                                                          std::to_string(ranks + 1)));
     ASSERT_EQ(o.status, 0) << o.err;
@@ -158,7 +158,7 @@ TEST_F(EnsembleDistribution, RestartAfterKillDoesTheRest) {
     ASSERT_TRUE(run_and_kill(start, out, 4)) << "the run ended before it could be killed";
     for (const char* name : {"intensity-measures.csv", "statistics.csv", "run.json"})
       EXPECT_FALSE(fs::exists(path(out) / name)) << name << " of an interrupted run";
-    const Outcome o = run_in(folder_->path(), start);
+    const Outcome o = run_in(shared_folder->path(), start);
     ASSERT_EQ(o.status, 0) << o.err;
     EXPECT_EQ(o.out.find(", 0 done before"), std::string::npos) << o.out;
     expect_reference(out);
@@ -175,8 +175,8 @@ TEST_F(EnsembleDistribution, FailedTaskEndsTheJob) {
   for (const std::string& command : commands) {
     const std::string out = command.find("failed-mpi") != std::string::npos ? "failed-mpi" : "failed";
     fs::create_directories(path(out) / "parts" / "r0003-s00000002-n1.part" / "in-the-way");
-    write_file(path(out) / "parts" / "run.json", reference_.at("run.json"));
-    const Outcome o = run_in(folder_->path(), "OMP_NUM_THREADS=1 " + command);
+    write_file(path(out) / "parts" / "run.json", reference_files.at("run.json"));
+    const Outcome o = run_in(shared_folder->path(), "OMP_NUM_THREADS=1 " + command);
     EXPECT_NE(o.status, 0);
     EXPECT_NE(o.err.find("the task of realization 3, sites 2 to 2 failed"), std::string::npos) << o.err;
     for (const char* name : {"sites.csv", "intensity-measures.csv", "gmf-data.csv", "run.json"})
@@ -188,14 +188,14 @@ TEST_F(EnsembleDistribution, FailedTaskEndsTheJob) {
 // run again has nothing to do.
 TEST_F(EnsembleDistribution, SecondRunIntoTheSameFolder) {
   fs::copy(path("reference"), path("again"));
-  Outcome o = run_in(folder_->path(), ensemble_command(args("again")));
+  Outcome o = run_in(shared_folder->path(), ensemble_command(args("again")));
   EXPECT_EQ(o.status, 0) << o.err;
   EXPECT_NE(o.out.find("holds the complete outputs of this run already"), std::string::npos);
-  o = run_in(folder_->path(), ensemble_command(args("again") + " --damping 0.04"));
+  o = run_in(shared_folder->path(), ensemble_command(args("again") + " --damping 0.04"));
   EXPECT_EQ(o.status, 1);
   EXPECT_NE(o.err.find("again/run.json describes a different run"), std::string::npos) << o.err;
   expect_reference("again");
-  o = run_in(folder_->path(), ensemble_command(args("again") + " --damping 0.04 --start-over"));
+  o = run_in(shared_folder->path(), ensemble_command(args("again") + " --damping 0.04 --start-over"));
   EXPECT_EQ(o.status, 0) << o.err;
   EXPECT_NE(read_file(path("again") / "run.json").find("\"damping\": 0.04"), std::string::npos);
 }

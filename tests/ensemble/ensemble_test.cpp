@@ -12,7 +12,7 @@ namespace {
 
 using namespace duvore::ensemble::testing;
 
-const fs::path kExample = fs::path(DUVORE_SOURCE_DIR) / "examples" / "varnak2x-in.csv";
+const fs::path example_input = fs::path(DUVORE_SOURCE_DIR) / "examples" / "varnak2x-in.csv";
 
 TEST(EnsembleProgram, HelpListsTheOptions) {
   const TempFolder folder;
@@ -29,22 +29,22 @@ TEST(EnsembleProgram, HelpListsTheOptions) {
 // malformed input.
 TEST(EnsembleProgram, BadInputStopsWithMessageAndStatus) {
   const TempFolder folder;
-  fs::copy_file(kExample, folder / "in.csv");
+  fs::copy_file(example_input, folder / "in.csv");
   write_file(folder / "bad-sites.csv", "name,x,y,z\nA,1000,2000,0\nB,1000,two,0\n");
   {
     // The centre of sub-fault 1 to the last bit, as the simulation places it.
     std::ostringstream warnings;
-    const Scenario s = read_scenario(kExample, warnings);
+    const Scenario s = read_scenario(example_input, warnings);
     char line[160];
     std::snprintf(line, sizeof line, "name,x,y,z\nA,%.17g,%.17g,%.17g\n", s.model.flt.xs[0],
                   s.model.flt.ys[0], s.model.flt.zs[0]);
     write_file(folder / "centre.csv", line);
   }
   write_file(folder / "bad-amp.txt", "1 2\n0.5 3\n");
-  std::string bad_input = read_file(kExample);
+  std::string bad_input = read_file(example_input);
   bad_input.replace(bad_input.find("0.01,4096"), 9, "0.01,abc");
   write_file(folder / "bad-in.csv", bad_input);
-  std::string sato = read_file(kExample);
+  std::string sato = read_file(example_input);
   sato.replace(sato.find("\n0,1,5.8,15000"), 14, "\n0,2,5.8,15000");
   write_file(folder / "sato-in.csv", sato);
   const struct {

@@ -10,7 +10,7 @@
 namespace duvore::ensemble {
 namespace {
 
-constexpr double kDeg = std::numbers::pi / 180;
+constexpr double deg = std::numbers::pi / 180;
 
 struct Case {
   const char* what;
@@ -21,20 +21,20 @@ struct Case {
 
 TEST(EnsembleGeometry, HandWorkedDistances) {
   // The shipped example: vertical, strike along X, from z = 17 km up to 2 km.
-  const FaultPlane vertical{0, 0, 17000, 0, 90 * kDeg, 30000, 15000};
+  const FaultPlane vertical{0, 0, 17000, 0, 90 * deg, 30000, 15000};
   // Strike along X, dipping 30 degrees, up-dip toward -Y: the upper edge at z = 5 km lies
   // 10 km cos 30 = 8660.25 m from the origin edge.
-  const FaultPlane dipping{0, 0, 10000, 0, 30 * kDeg, 20000, 10000};
-  const double half = 10000 * std::cos(30 * kDeg) / 2;
+  const FaultPlane dipping{0, 0, 10000, 0, 30 * deg, 20000, 10000};
+  const double half = 10000 * std::cos(30 * deg) / 2;
   const Case cases[] = {
       {"beside the vertical fault", vertical, 10000, 5000, 0, std::hypot(5000.0, 2000.0), 5000},
       {"beyond its end", vertical, 40000, 0, 0, std::hypot(10000.0, 2000.0), 10000},
       {"at depth beside it", vertical, 15000, -3000, 9000, 3000, 3000},
       // Above the middle of the width: the plane lies 7.5 km below at 30 degrees.
-      {"above the dipping fault", dipping, 10000, -half, 0, 7500 * std::cos(30 * kDeg), 0},
+      {"above the dipping fault", dipping, 10000, -half, 0, 7500 * std::cos(30 * deg), 0},
       // Beyond the deep edge: near it the plane itself is nearest (4 km sin 30 + 10 km cos 30),
       // far out the edge.
-      {"beyond the deep edge", dipping, 10000, 4000, 0, 2000 + 10000 * std::cos(30 * kDeg), 4000},
+      {"beyond the deep edge", dipping, 10000, 4000, 0, 2000 + 10000 * std::cos(30 * deg), 4000},
       {"far beyond the deep edge", dipping, 10000, 20000, 0, std::hypot(20000.0, 10000.0), 20000},
   };
   for (const Case& c : cases) {
@@ -46,8 +46,8 @@ TEST(EnsembleGeometry, HandWorkedDistances) {
 // Any orientation: the clamped projection is the nearest point, which a dense search over the
 // rectangle (and its horizontal projection) confirms to within the mesh's spacing.
 TEST(EnsembleGeometry, AgreesWithSearchOverThePlane) {
-  const FaultPlane planes[] = {{1000, -2000, 12000, 35 * kDeg, 55 * kDeg, 18000, 9000},
-                               {-5000, 3000, 8000, 250 * kDeg, 80 * kDeg, 12000, 6000}};
+  const FaultPlane planes[] = {{1000, -2000, 12000, 35 * deg, 55 * deg, 18000, 9000},
+                               {-5000, 3000, 8000, 250 * deg, 80 * deg, 12000, 6000}};
   const double sites[][3] = {{0, 0, 0}, {15000, 9000, 0}, {-12000, 4000, 3000}, {6000, -9000, 0}};
   for (const FaultPlane& p : planes) {
     const Corners c = corners(p);

@@ -33,7 +33,7 @@ TEST(EnsembleOptions, EveryOptionSetsItsValue) {
   EXPECT_EQ(d.grid->dy, 250);
   EXPECT_EQ(d.realizations, 1);
   EXPECT_EQ(d.first, 0);
-  EXPECT_EQ(d.block, kDefaultBlock);
+  EXPECT_EQ(d.block, default_block);
   EXPECT_EQ(d.damping, 0.05);
   EXPECT_EQ(output_folder(d), "dir/ensemble");
   EXPECT_TRUE(parse_options({"--help"}).help);

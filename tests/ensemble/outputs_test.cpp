@@ -5,7 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstring>
+#include <bit>
+#include <cstdint>
 #include <fstream>
 #include <numbers>
 #include <set>
@@ -83,7 +84,9 @@ TEST(EnsembleParts, RoundTripAndRejection) {
   write_part(dir.path(), task, 2, values);
   const auto back = read_part(dir.path(), task, 2);
   ASSERT_TRUE(back.has_value());
-  EXPECT_EQ(std::memcmp(back->data(), values.data(), values.size() * sizeof(double)), 0);
+  ASSERT_EQ(back->size(), values.size());
+  for (std::size_t i = 0; i < values.size(); ++i)
+    EXPECT_EQ(std::bit_cast<std::uint64_t>((*back)[i]), std::bit_cast<std::uint64_t>(values[i]));
   EXPECT_EQ(part_path(dir.path(), task).filename(), "r0002-s00000128-n3.part");
 
   // Another layout, another task, a damaged or a cut file: none is taken for the result.
@@ -140,7 +143,7 @@ TEST(EnsembleResultNumbers, ShortPathEqualsTheText) {
   int differing = 0;
   for (double v : values) {
     const double fast = as_result_value(v), text = as_result_value_by_text(v);
-    if (std::memcmp(&fast, &text, sizeof fast) != 0 && ++differing <= 5)
+    if (std::bit_cast<std::uint64_t>(fast) != std::bit_cast<std::uint64_t>(text) && ++differing <= 5)
       ADD_FAILURE() << std::hexfloat << v << ": " << fast << " against " << text;
   }
   EXPECT_EQ(differing, 0);

@@ -22,7 +22,7 @@ namespace {
 
 using namespace duvore::ensemble::testing;
 
-const fs::path kExample = fs::path(DUVORE_SOURCE_DIR) / "examples" / "varnak2x-in.csv";
+const fs::path example_input = fs::path(DUVORE_SOURCE_DIR) / "examples" / "varnak2x-in.csv";
 
 // The result file of a program run in `folder`, in the ordinary convention.
 wave::ResultSpectra program_spectra(const TempFolder& folder) {
@@ -54,7 +54,7 @@ void expect_same_spectra(const wave::ResultSpectra& program, int program_point,
 
 TEST(EnsembleRealizationZero, SpectraAreTheProgramsResultFile) {
   const TempFolder folder;
-  std::filesystem::copy_file(kExample, folder / "varnak2x-in.csv");
+  std::filesystem::copy_file(example_input, folder / "varnak2x-in.csv");
   ASSERT_EQ(duvore::testing::run_program(folder, "varnak2x-in.csv\n").status, ExitStatus::success);
   const wave::ResultSpectra program = program_spectra(folder);
 
@@ -127,7 +127,7 @@ TEST(EnsembleRealizationZero, SatoEnvelopeOfOneSubFaultPerSite) {
 // with every correction and choice of the companion tool given to both.
 TEST(EnsembleRealizationZero, MeasuresAreTheCompanionToolsForTheResultFile) {
   const TempFolder folder;
-  std::filesystem::copy_file(kExample, folder / "varnak2x-in.csv");
+  std::filesystem::copy_file(example_input, folder / "varnak2x-in.csv");
   ASSERT_EQ(duvore::testing::run_program(folder, "varnak2x-in.csv\n").status, ExitStatus::success);
   write_file(folder / "amp.txt", "# frequency, factor\n0.5 1.2\n2 2.5\n8 1.5\n");
   const std::string options =
@@ -154,7 +154,7 @@ TEST(EnsembleRealizationZero, MeasuresAreTheCompanionToolsForTheResultFile) {
     // intensity.csv: rows x, y, z, RotD50, RotD100, JMA per point, after its heading.
     const char* rows[] = {"x", "y", "z", "RotD50", "RotD100"};
     for (int r = 0; r < 5; ++r) {
-      const auto& row = peaks[static_cast<std::size_t>(1 + site * 6 + r)];
+      const auto& row = peaks[1 + static_cast<std::size_t>(site) * 6 + static_cast<std::size_t>(r)];
       ASSERT_EQ(row[0], std::to_string(site + 1));
       ASSERT_EQ(row[1], rows[r]);
       EXPECT_EQ(cell(site, std::string("PGA-") + rows[r] + "(cm/s2)"), row[2]);
@@ -162,7 +162,7 @@ TEST(EnsembleRealizationZero, MeasuresAreTheCompanionToolsForTheResultFile) {
       EXPECT_EQ(cell(site, std::string("PGD-") + rows[r] + "(cm)"), row[4]);
       compared += 3;
     }
-    const auto& jma = peaks[static_cast<std::size_t>(1 + site * 6 + 5)];
+    const auto& jma = peaks[1 + static_cast<std::size_t>(site) * 6 + 5];
     EXPECT_EQ(cell(site, "JMA level(cm/s2)"), jma[5]);
     EXPECT_NEAR(std::stod(cell(site, "JMA intensity computed")), std::stod(jma[6]), 0.5e-4);
     EXPECT_EQ(std::stod(cell(site, "JMA intensity")), std::stod(jma[7]));

@@ -36,8 +36,8 @@ TEST(EnsembleSeeds, BudgetAndLimit) {
   EXPECT_EQ(realization_limit(131136), 16376);  // the shipped example
   for (std::int64_t b : {1663382LL, 131136LL, 7LL}) {
     const std::int64_t limit = realization_limit(b);
-    EXPECT_LE(limit * b, kGeneratorPeriod) << "B = " << b;
-    EXPECT_GT((limit + 1) * b, kGeneratorPeriod) << "B = " << b;
+    EXPECT_LE(limit * b, generator_period) << "B = " << b;
+    EXPECT_GT((limit + 1) * b, generator_period) << "B = " << b;
   }
   EXPECT_THROW(realization_seeds({1, 1}, 1291, 1663382), std::out_of_range);
   EXPECT_THROW(realization_seeds({1, 1}, -1, 1663382), std::out_of_range);
