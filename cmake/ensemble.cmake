@@ -13,8 +13,19 @@ if(OpenMP_CXX_FOUND)
   target_link_libraries(duvore_ensemble PUBLIC OpenMP::OpenMP_CXX)
 endif()
 
-find_package(MPI COMPONENTS CXX)
-if(MPI_CXX_FOUND)
+# Open MPI allocates for the life of the process and unloads its plugins before LeakSanitizer
+# can name them, so the sanitizer build leaves MPI out by default (the ensemble then runs on
+# threads, which every other test covers).
+if(DUVORE_SANITIZE)
+  set(duvore_mpi_default OFF)
+else()
+  set(duvore_mpi_default ON)
+endif()
+option(DUVORE_MPI "Build duvore-ensemble with MPI when it is found" ${duvore_mpi_default})
+if(DUVORE_MPI)
+  find_package(MPI COMPONENTS CXX)
+endif()
+if(DUVORE_MPI AND MPI_CXX_FOUND)
   target_compile_definitions(duvore_ensemble PRIVATE DUVORE_WITH_MPI)
   target_link_libraries(duvore_ensemble PUBLIC MPI::MPI_CXX)
   message(STATUS "duvore-ensemble: MPI found (${MPIEXEC_EXECUTABLE}); runs under mpirun too")
@@ -34,7 +45,7 @@ if(DUVORE_TESTS)
     DUVORE_ENSEMBLE_EXECUTABLE="$<TARGET_FILE:duvore-ensemble>"
     DUVORE_PROGRAM_EXECUTABLE="$<TARGET_FILE:duvore2013>"
     DUVORE_WAVE_EXECUTABLE="$<TARGET_FILE:duvore-wave>")
-  if(MPI_CXX_FOUND)
+  if(DUVORE_MPI AND MPI_CXX_FOUND)
     target_compile_definitions(test_ensemble PRIVATE DUVORE_MPIEXEC="${MPIEXEC_EXECUTABLE}")
   endif()
   add_dependencies(test_ensemble duvore-ensemble duvore2013 duvore-wave)

@@ -281,8 +281,10 @@ void write_outputs(const Options& o, const Setup& s, const Plan& plan, const fs:
   a.plan = &plan;
   a.measurer = s.measurer.get();
   a.scale = wave::unit_scale(o.units);
-  const std::string range = "realizations " + std::to_string(o.first) + " to " +
-                            std::to_string(o.first + o.realizations - 1);
+  const std::string range =
+      o.realizations == 1 ? "realization " + std::to_string(o.first)
+                          : "realizations " + std::to_string(o.first) + " to " +
+                                std::to_string(o.first + o.realizations - 1);
   char mw[32];
   std::snprintf(mw, sizeof mw, "Mw %.2f", f.moment_magnitude);
   a.header = {"duvore-ensemble: " + s.info.input_name + " (" + mw + ", " +

@@ -131,18 +131,21 @@ void draw_map(const std::string& path, const MapData& map) try {
   plbox("bcnst", 0, 0, "bcnstv", 0, 0);
   pllab("east, y (km)", "north, x (km)", "");
 
-  // The colour bar, labelled in values (a logarithmic axis).
+  // The colour bar, labelled in values (a logarithmic axis), in 64 shades (filled like the
+  // cells; PLplot's gradient bar leaks a cairo pattern per plot).
   PLFLT bar_width = 0, bar_height = 0;
   const char* axis_opts[] = {"bcvtml"};
   const PLFLT ticks[] = {0};
   const PLINT sub_ticks[] = {0};
-  const PLINT n_values[] = {2};
-  PLFLT range[] = {vlo, vhi};
+  constexpr int levels = 65;
+  const PLINT n_values[] = {levels};
+  PLFLT range[levels];
+  for (int i = 0; i < levels; ++i) range[i] = vlo + (vhi - vlo) * i / (levels - 1);
   const PLFLT* values[] = {range};
   const PLINT label_opts[] = {PL_COLORBAR_LABEL_RIGHT};
   const std::string label = map.quantity;
   const char* labels[] = {label.c_str()};
-  plcolorbar(&bar_width, &bar_height, PL_COLORBAR_GRADIENT, PL_POSITION_RIGHT, 0.04, 0, 0.03,
+  plcolorbar(&bar_width, &bar_height, PL_COLORBAR_SHADE, PL_POSITION_RIGHT, 0.04, 0, 0.03,
              0.6, 0, 1, 0, 0, 0, 0, 0, 1, label_opts, labels, 1, axis_opts, ticks, sub_ticks,
              n_values, values);
   page.finish(file);
