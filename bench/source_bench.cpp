@@ -15,9 +15,9 @@
 #include <omp.h>
 #endif
 
-#include "model/tables.h"
-#include "model/model.h"
 #include "fmtio/run_context.h"
+#include "model/model.h"
+#include "model/tables.h"
 #include "output/source_files.h"
 
 namespace {

@@ -13,7 +13,8 @@ namespace duvore {
 
 Scenario read_scenario(const std::filesystem::path& input_file, std::ostream& warnings) {
   fmtio::SilentTranscript silent;
-  fmtio::ListReader in = fmtio::ListReader::open(input_file.string(), input_file.string(), warnings);
+  fmtio::ListReader in =
+      fmtio::ListReader::open(input_file.string(), input_file.string(), warnings);
   Scenario s;
   indat_fault(in, silent, s);
   s.summary = build_fault_model(s.model, s.fault).summary;
@@ -39,8 +40,7 @@ long long phase_draws(const Scenario& s) {
 }
 
 SourceFunctions compute_source_functions(const Scenario& s, std::int32_t iseed,
-                                         const Point& sato_point,
-                                         const SourceProgress& progress) {
+                                         const Point& sato_point, const SourceProgress& progress) {
   const SatoEnvelope sato = shared_sato_envelope(s.model, s.summary.element_smj, sato_point);
   return source_functions(s.model, sato, iseed, progress);
 }

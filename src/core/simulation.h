@@ -9,7 +9,8 @@
 //       duvore::compute_source_functions(s, s.model.nboore.iseed, s.model.point(0));
 //   const std::vector<duvore::Point> points = {{15000, 5000, 0}, {20000, 20000, 0}};
 //   const duvore::Spectra g = duvore::compute_spectra(s, f, points);
-//   // g.gx(k, i, 0): x spectrum at points[i], angular frequency k * s.model.freq.dom, k = 1 ... nom
+//   // g.gx(k, i, 0): x spectrum at points[i], angular frequency k * s.model.freq.dom, k = 1 ...
+//   nom
 //
 // Spectra follow the program's convention: a delay T multiplies a spectrum by exp(+i omega T).
 // The result file holds their complex conjugates when the input's sign flag is 1.

@@ -243,7 +243,7 @@ class Parser {
   int list(int depth) {
     if (depth > max_depth) fail("groups nested too deeply");
     int last_group = -1;
-    enum { start, comma, item_, slash } prev = start;
+    enum { start, comma, an_item, slash } prev = start;
     for (;;) {
       const char c = peek();
       if (c == ')') {
@@ -257,8 +257,8 @@ class Parser {
         prev = comma;
         continue;
       }
-      if (prev == item_ && c != '/') fail("missing ',' between items");
-      prev = item(depth, last_group) ? slash : item_;
+      if (prev == an_item && c != '/') fail("missing ',' between items");
+      prev = item(depth, last_group) ? slash : an_item;
     }
   }
 

@@ -1,5 +1,6 @@
 #include "fmtio/list_output.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -31,11 +32,11 @@ std::string_view format_item(const ListItem& item, char (&buf)[32]) {
   buf[1] = value < 0 ? '-' : ' ';
   char* p = buf + 2;
   if (std::isnan(value)) {
-    std::memcpy(p, "NaN", 3);
+    std::copy_n("NaN", 3, p);
     return std::string_view(buf, 5);
   }
   if (std::isinf(value)) {
-    std::memcpy(p, "Infinity", 8);
+    std::copy_n("Infinity", 8, p);
     return std::string_view(buf, 10);
   }
   // "%.9G": to_chars with a precision follows printf's %g rules (at most nine significant

@@ -21,7 +21,9 @@ struct Console {
 class RunContext final : public Transcript {
  public:
   RunContext(Console console_streams, std::filesystem::path output_folder)
-      : streams(console_streams), folder(std::move(output_folder)), run_listing(folder / "fort.10") {}
+      : streams(console_streams),
+        folder(std::move(output_folder)),
+        run_listing(folder / "fort.10") {}
 
   void console(std::string_view records) override { streams.out << records; }
   void listing(std::string_view records) override { run_listing.write(records); }

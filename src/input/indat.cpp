@@ -39,7 +39,6 @@ std::string ask_file_name(RunContext& ctx) {
   return line;
 }
 
-
 // Truncation toward zero as an integer count; values beyond the integer range (from a zero or
 // tiny minimum period) saturate so that the capacity check catches them.
 int truncate_count(double value) {

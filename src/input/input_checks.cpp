@@ -24,8 +24,7 @@ void check_time_grid(fmtio::Transcript& t, const Model& m) {
   if (!is_power_of_two(nt) || nt < 2 || 2 * 4096 < nt)
     refuse(t, {" NT must be a power of two from 2 to 8192 !!!!!! NT=", nt});
   if (m.freq.nom != nt / 2)
-    refuse(t, 
-           {" Min. Period must be twice Delta Time (NOM=NT/2) !!!!!! NOM,NT=", m.freq.nom, nt});
+    refuse(t, {" Min. Period must be twice Delta Time (NOM=NT/2) !!!!!! NOM,NT=", m.freq.nom, nt});
 }
 
 void check_medium(fmtio::Transcript& t, const Strc& strc) {
@@ -39,7 +38,7 @@ void check_medium(fmtio::Transcript& t, const Strc& strc) {
 void check_fault_counts(fmtio::Transcript& t, const Iflt& iflt) {
   if (iflt.nl < 1 || iflt.nw < 1)
     refuse(t, {" Numbers of sub-fault along L and W must be 1 or more !!!!!! NL,NW=", iflt.nl,
-                 iflt.nw});
+               iflt.nw});
   if (iflt.nd < 1) refuse(t, {" ND must be 1 or more !!!!!! ND=", iflt.nd});
 }
 
@@ -58,11 +57,10 @@ void check_subfault_sources(fmtio::Transcript& t, const Model& m, const FaultInp
     const int number = k + 1;
     if (in.sdrop[k] < 0)
       refuse(t, {" Stress drop must not be negative !!!!!! Source Number, Stress Drop=", number,
-                   in.sdrop[k]});
+                 in.sdrop[k]});
     // A stress drop over a zero average moment gives an infinite corner frequency.
     if (!(m.flt.fc[k] > 0) || !std::isfinite(m.flt.fc[k]))
-      refuse(t, 
-             {" fc must be positive and finite !!!!!! Source Number, fc=", number, m.flt.fc[k]});
+      refuse(t, {" fc must be positive and finite !!!!!! Source Number, fc=", number, m.flt.fc[k]});
     if (!(m.flt.fmax[k] > 0))
       refuse(t, {" fmax must be positive !!!!!! Source Number, fmax=", number, m.flt.fmax[k]});
   }
@@ -81,7 +79,7 @@ void check_finite_moments_and_times(fmtio::Transcript& t, const Model& m, const 
       refuse(t, {" Sub-fault Seismic Moment too large !!!!!! Source No., SM0=", number, element});
     if (!std::isfinite(m.flt.tdelay[k]))
       refuse(t, {" Rupture time is not finite !!!!!! Source Number, Time Delay=", number,
-                   m.flt.tdelay[k]});
+                 m.flt.tdelay[k]});
   }
 }
 
@@ -115,8 +113,8 @@ void check_observation_points(fmtio::Transcript& t, const Model& m) {
         // handle stop.
         const double r = separation(m.flt, is, m.point(iob)).rr;
         if (r == 0)
-          refuse(t, {" Observation point at a sub-fault centre !!!!!! OB NUM.,Source No.=",
-                       iob + 1, is + 1});
+          refuse(t, {" Observation point at a sub-fault centre !!!!!! OB NUM.,Source No.=", iob + 1,
+                     is + 1});
         // Coordinates far beyond any fault overflow the squares of the distance.
         if (!std::isfinite(r))
           refuse(t, {" Distance is not finite !!!!!! OB NUM.,Source No.=", iob + 1, is + 1});

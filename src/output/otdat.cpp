@@ -29,7 +29,9 @@ void put_record(std::string& buffer, const cplx& x, const cplx& y, const cplx& z
 // The last guard of the result file: a spectrum that is not finite (from input at the edge of
 // the range of a double) stops the run before the file is replaced.
 void check_finite_spectra(fmtio::Transcript& t, const Model& m, const Spectra& a) {
-  const auto finite = [](const cplx& z) { return std::isfinite(z.real()) && std::isfinite(z.imag()); };
+  const auto finite = [](const cplx& z) {
+    return std::isfinite(z.real()) && std::isfinite(z.imag());
+  };
   for (int iob = 0; iob < m.obs.nob; ++iob) {
     for (int k = m.freq.iom1; k <= m.freq.nom; ++k) {
       if (finite(a.gx(k, iob, 0)) && finite(a.gy(k, iob, 0)) && finite(a.gz(k, iob, 0))) continue;

@@ -5,9 +5,9 @@
 #include <exception>
 #include <filesystem>
 #include <future>
-#include <utility>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "fmtio/format.h"
@@ -113,8 +113,8 @@ void write_series_file(const std::filesystem::path& path, const SourceFunctions&
 
 // Moment-Rate-AccAmp-<set>.csv: "(F8.4,300(',',E15.7))" records of frequency, the theoretical
 // amplitude bos and the modulus of every sub-fault's spectrum.
-void write_amplitude_file(const std::filesystem::path& path, const SourceFunctions& a, const Grid& g,
-                          const std::vector<double>& bos, int nf, int set) {
+void write_amplitude_file(const std::filesystem::path& path, const SourceFunctions& a,
+                          const Grid& g, const std::vector<double>& bos, int nf, int set) {
   const double pi = constants::pi;
   fmtio::OutputFile file(path);
   write_column_header(file, "freq.(Hz),Theory for the last sub-fault", nf);
@@ -134,7 +134,6 @@ void write_amplitude_file(const std::filesystem::path& path, const SourceFunctio
   }
   file.commit();
 }
-
 
 }  // namespace
 
@@ -167,8 +166,8 @@ SourceStage compute_source_stage(RunContext& ctx, const Model& m, double element
   stage.sato = shared_sato_envelope(m, element_smj, first);
   const SourceProgressLines lines(stage.sato);
   stage.functions = source_functions(
-      m, stage.sato, m.nboore.iseed,
-      [&](int is, bool computed) { lines.write(ctx, is, computed); }, &stage.details);
+      m, stage.sato, m.nboore.iseed, [&](int is, bool computed) { lines.write(ctx, is, computed); },
+      &stage.details);
   return stage;
 }
 
@@ -190,7 +189,8 @@ std::future<void> write_source_files(RunContext& ctx, const Model& m, const Sour
   }
   write_phase_file(ctx.folder / "Source(No.1)-phase.csv", details.phases);
 
-  ctx.console(list_record() + list_record({"  Two sets of the double derivatives of the normalized"}) +
+  ctx.console(list_record() +
+              list_record({"  Two sets of the double derivatives of the normalized"}) +
               list_record({"  moment rates are stored in"}) +
               list_record({"  Moment-Rate-Acc-1.csv and Moment-Rate-Acc-2.csv"}));
   // The four large files are independent of one another and of what the run computes next:
@@ -205,8 +205,8 @@ std::future<void> write_source_files(RunContext& ctx, const Model& m, const Sour
         if (file < 2)
           write_series_file(folder / series_names[set], stage.functions, g, nf, set);
         else
-          write_amplitude_file(folder / amplitude_names[set], stage.functions, g,
-                               stage.details.bos, nf, set);
+          write_amplitude_file(folder / amplitude_names[set], stage.functions, g, stage.details.bos,
+                               nf, set);
       } catch (...) {
         DUVORE_OMP("omp critical(source_files)")
         if (!failure) failure = std::current_exception();

@@ -2,10 +2,10 @@
 
 #include <cmath>
 
-#include "model/constants.h"
 #include "fmtio/format.h"
 #include "fmtio/output_file.h"
 #include "green/ffunction.h"
+#include "model/constants.h"
 
 namespace duvore {
 

@@ -70,8 +70,7 @@ struct Grid {
 // Both sets of sub-fault is (0-based), drawing from the phase stream at state seed.
 void compute_subfault(const Fft& fft, const Model& m, const Grid& g, int is, std::int32_t seed,
                       const std::vector<double>& sato, const std::vector<double>& saton,
-                      SourceFunctions& a,
-                      Work& w, PhaseRecord* phases) {
+                      SourceFunctions& a, Work& w, PhaseRecord* phases) {
   const SpectrumShape shape = shape_of(m, is);
   std::vector<double> bov, bovn;
   if (g.nef == 1) {
@@ -98,14 +97,16 @@ void compute_subfault(const Fft& fft, const Model& m, const Grid& g, int is, std
 }  // namespace
 
 void check_source_functions(fmtio::Transcript& t, const Model& m) {
-  if (m.obs.nob > Capacities::mob) fmtio::stop_with(t, {"from Source:"}, {" NC < NOB !!!!!!!!!!!!!"});
-  if (m.iflt.nf > Capacities::mfl) fmtio::stop_with(t, {"from Source:"}, {" NC < NF !!!!!!!!!!!!!"});
+  if (m.obs.nob > Capacities::mob)
+    fmtio::stop_with(t, {"from Source:"}, {" NC < NOB !!!!!!!!!!!!!"});
+  if (m.iflt.nf > Capacities::mfl)
+    fmtio::stop_with(t, {"from Source:"}, {" NC < NF !!!!!!!!!!!!!"});
   // In same-phase mode every sub-fault copies sub-fault 1: without a source of its own, every
   // spectrum of the run would be zero.
   if (m.nboore.isame < 0 && m.iflt.nf > 0 && undefined_source(m, 0))
-    fmtio::stop_with(t, {"from Source:"},
-                     {" Sub-fault 1 has no source to copy for the same phases !!!!!! Source Number=",
-                      1});
+    fmtio::stop_with(
+        t, {"from Source:"},
+        {" Sub-fault 1 has no source to copy for the same phases !!!!!! Source Number=", 1});
 }
 
 SatoEnvelope shared_sato_envelope(const Model& m, double element_smj, const Point& point) {

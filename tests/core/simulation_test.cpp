@@ -134,9 +134,9 @@ TEST(Simulation, ReadingFailsWithTheProgramsMessages) {
     read_scenario(folder / "absent.csv", warnings);
     ADD_FAILURE() << "no error";
   } catch (const fmtio::IoError& e) {
-    EXPECT_EQ(std::string(e.what()),
-              (folder / "absent.csv").string() + ": cannot open the input file: No such file or "
-                                                 "directory");
+    EXPECT_EQ(std::string(e.what()), (folder / "absent.csv").string() +
+                                         ": cannot open the input file: No such file or "
+                                         "directory");
   }
   testing::TestInput input;
   input.medium = "2.5,5000,-100,0,2000,0,0";

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "model/complex.h"
 #include "source/fft.h"
 #include "support/run_folder.h"
 
@@ -19,7 +20,7 @@ struct ResultFile {
   double dom = 0;
   int nom = 0, nob = 0;
   // spectra[iob][component][k - 1], k = 1 ... nom, as written (conjugated or not).
-  std::vector<std::vector<std::vector<std::complex<double>>>> spectra;
+  std::vector<std::vector<std::vector<cplx>>> spectra;
 };
 
 ResultFile read_result(const std::filesystem::path& path) {
@@ -28,7 +29,7 @@ ResultFile read_result(const std::filesystem::path& path) {
   int iom1 = 0;
   in >> r.dom >> iom1 >> r.nom >> r.nob;
   EXPECT_EQ(iom1, 1);
-  r.spectra.assign(r.nob, std::vector<std::vector<std::complex<double>>>(3));
+  r.spectra.assign(r.nob, std::vector<std::vector<cplx>>(3));
   for (int iob = 0; iob < r.nob; ++iob)
     for (int k = 1; k <= r.nom; ++k)
       for (int c = 0; c < 3; ++c) {
@@ -43,16 +44,16 @@ ResultFile read_result(const std::filesystem::path& path) {
 // Acceleration (m/s^2) at 2 nom samples from a spectrum X(omega) = integral of a(t)
 // exp(-i omega t) dt (m/s) at omega = k dom: a(t) = (1/2pi) integral of X exp(+i omega t)
 // d omega, a sum over k = -nom ... nom with X(-omega) = conj(X(omega)) and no zero frequency.
-std::vector<double> acceleration(const std::vector<std::complex<double>>& x, double dom) {
+std::vector<double> acceleration(const std::vector<cplx>& x, double dom) {
   const int nom = static_cast<int>(x.size());
-  std::vector<std::complex<double>> a(2 * nom);
+  std::vector<cplx> a(2 * static_cast<std::size_t>(nom));
   for (int k = 1; k < nom; ++k) {
     a[k] = x[k - 1];
     a[2 * nom - k] = std::conj(x[k - 1]);
   }
   a[nom] = x[nom - 1].real();
   Fft(2 * nom).transform(a.data(), +1);
-  std::vector<double> series(2 * nom);
+  std::vector<double> series(2 * static_cast<std::size_t>(nom));
   for (int n = 0; n < 2 * nom; ++n) series[n] = a[n].real() * dom / (2 * M_PI);
   return series;
 }

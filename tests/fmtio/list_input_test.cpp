@@ -449,20 +449,20 @@ TEST(ListInputTest, MovedReaderKeepsItsLines) {
 class ListInputFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    folder_ = std::filesystem::temp_directory_path() /
-              ("list_input_test_" + std::to_string(::getpid()) + "_" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::create_directories(folder_);
+    folder = std::filesystem::temp_directory_path() /
+             ("list_input_test_" + std::to_string(::getpid()) + "_" +
+              ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::create_directories(folder);
   }
-  void TearDown() override { std::filesystem::remove_all(folder_); }
+  void TearDown() override { std::filesystem::remove_all(folder); }
 
-  std::filesystem::path folder_;
-  std::ostringstream warnings_;
+  std::filesystem::path folder;
+  std::ostringstream warnings;
 };
 
 TEST_F(ListInputFileTest, ReadsTheFileAndNamesItAsTyped) {
-  std::ofstream(folder_ / "grid.csv") << "dt,nt\r\n0.01,x\r\n";
-  ListReader reader = ListReader::open("grid.csv", (folder_ / "grid.csv").string(), warnings_);
+  std::ofstream(folder / "grid.csv") << "dt,nt\r\n0.01,x\r\n";
+  ListReader reader = ListReader::open("grid.csv", (folder / "grid.csv").string(), warnings);
   double dt = 0;
   int nt = 0;
   reader.skip("heading");
@@ -474,15 +474,14 @@ TEST_F(ListInputFileTest, ReadsTheFileAndNamesItAsTyped) {
 }
 
 TEST_F(ListInputFileTest, UnopenableFiles) {
-  std::filesystem::create_directory(folder_ / "folder.csv");
+  std::filesystem::create_directory(folder / "folder.csv");
   EXPECT_EQ(error_of([&] {
-              ListReader::open("missing.csv", (folder_ / "missing.csv").string(), warnings_);
+              ListReader::open("missing.csv", (folder / "missing.csv").string(), warnings);
             }),
             "missing.csv: cannot open the input file: No such file or directory");
-  EXPECT_EQ(error_of([&] {
-              ListReader::open("folder.csv", (folder_ / "folder.csv").string(), warnings_);
-            }),
-            "folder.csv: cannot open the input file: Is a directory");
+  EXPECT_EQ(
+      error_of([&] { ListReader::open("folder.csv", (folder / "folder.csv").string(), warnings); }),
+      "folder.csv: cannot open the input file: Is a directory");
 }
 
 }  // namespace

@@ -10,7 +10,7 @@ namespace {
 
 using C3 = std::array<cplx, 3>;
 const double pi = 3.14159265358979323846;
-const cplx I(0, 1);
+const cplx imag_unit(0, 1);
 
 double dot(const Vec3& a, const Vec3& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
 
@@ -56,11 +56,11 @@ C3 double_couple_reference(const Vec3& e, const Vec3& n, const Vec3& gamma, doub
                            double rho, cplx alpha, cplx beta, Terms terms) {
   const double rr = 2 * dot(gamma, e) * dot(gamma, n);
   const auto antiderivative = [w](cplx t) {
-    return std::exp(I * w * t) * (t / (I * w) + 1 / (w * w));
+    return std::exp(imag_unit * w * t) * (t / (imag_unit * w) + 1 / (w * w));
   };
   const cplx near = antiderivative(r / beta) - antiderivative(r / alpha);
-  const cplx ep = std::exp(I * w * r / alpha);
-  const cplx es = std::exp(I * w * r / beta);
+  const cplx ep = std::exp(imag_unit * w * r / alpha);
+  const cplx es = std::exp(imag_unit * w * r / beta);
   C3 u;
   for (int k = 0; k < 3; ++k) {
     const double t = dot(gamma, n) * e[k] + dot(gamma, e) * n[k] - rr * gamma[k];
@@ -71,8 +71,8 @@ C3 double_couple_reference(const Vec3& e, const Vec3& n, const Vec3& gamma, doub
       v += (4 * rg - 2 * t) * ep / (4 * pi * rho * alpha * alpha * r * r);
       v += (-3 * rg + 3 * t) * es / (4 * pi * rho * beta * beta * r * r);
     }
-    if (terms.far_p) v += rg * (-I * w) * ep / (4 * pi * rho * alpha * alpha * alpha * r);
-    if (terms.far_s) v += t * (-I * w) * es / (4 * pi * rho * beta * beta * beta * r);
+    if (terms.far_p) v += rg * (-imag_unit * w) * ep / (4 * pi * rho * alpha * alpha * alpha * r);
+    if (terms.far_s) v += t * (-imag_unit * w) * es / (4 * pi * rho * beta * beta * beta * r);
     u[k] = v;
   }
   return u;
@@ -82,10 +82,10 @@ C3 double_couple_reference(const Vec3& e, const Vec3& n, const Vec3& gamma, doub
 //   u = gamma / (4 pi rho alpha^2) [M0(t - r/alpha) / r^2 + dM0/dt(t - r/alpha) / (alpha r)]
 // (Aki & Richards 2002, problem 4.1), in the same transform convention.
 C3 explosion_reference(const Vec3& gamma, double r, double w, double rho, cplx alpha, Terms terms) {
-  const cplx ep = std::exp(I * w * r / alpha);
+  const cplx ep = std::exp(imag_unit * w * r / alpha);
   cplx radial = 0;
   if (terms.intermediate) radial += ep / (4 * pi * rho * alpha * alpha * r * r);
-  if (terms.far_p) radial += (-I * w) * ep / (4 * pi * rho * alpha * alpha * alpha * r);
+  if (terms.far_p) radial += (-imag_unit * w) * ep / (4 * pi * rho * alpha * alpha * alpha * r);
   return {radial * gamma[0], radial * gamma[1], radial * gamma[2]};
 }
 
@@ -181,8 +181,8 @@ TEST(FullSpaceGreen, TheoreticalRadiationIsTheTextbookDoubleCouple) {
                                           << geo.offset[0] << "," << geo.offset[1]);
         const Evaluation ev = evaluate(model_of(md, ncf, geo.strike, geo.dip, 1e9, 2e9), geo);
         // Constant Q (exponents 0): c (1 - i / 2Q), the program's attenuating velocity.
-        const cplx alpha = md.qp == 0 ? cplx(md.vp) : md.vp * (1.0 - 0.5 * I / md.qp);
-        const cplx beta = md.qs == 0 ? cplx(md.vs) : md.vs * (1.0 - 0.5 * I / md.qs);
+        const cplx alpha = md.qp == 0 ? cplx(md.vp) : md.vp * (1.0 - 0.5 * imag_unit / md.qp);
+        const cplx beta = md.qs == 0 ? cplx(md.vs) : md.vs * (1.0 - 0.5 * imag_unit / md.qs);
         const C3 expected = double_couple_reference(ev.e, ev.n, ev.gamma, ev.r, ev.w, md.dens,
                                                     alpha, beta, terms_of(ncf));
         expect_close(ev.g, expected, rounding);

@@ -16,9 +16,9 @@
 #endif
 
 #include "driver/exit_status.h"
+#include "fmtio/stop.h"
 #include "green/ffunction.h"
 #include "support/temp_folder.h"
-#include "fmtio/stop.h"
 
 namespace duvore {
 namespace {
@@ -27,7 +27,7 @@ using testing::read_file;
 using testing::TempFolder;
 
 const double pi = 3.14159265358979323846;
-const cplx I(0, 1);
+const cplx imag_unit(0, 1);
 using Vec3 = std::array<double, 3>;
 
 // One sub-fault and one observation point with nothing symmetric about them; tests add
@@ -145,7 +145,7 @@ TEST(Hkqvw, SingleSubfaultFarFieldShearWave) {
     for (int io = 1; io <= m.freq.nom; ++io) {
       const double w = io * m.freq.dom;
       const cplx common = m.flt.slip[0] * m.flt.sublength * m.flt.subwidth *
-                          std::exp(I * w * (r / m.strc.vs + m.flt.tdelay[0])) /
+                          std::exp(imag_unit * w * (r / m.strc.vs + m.flt.tdelay[0])) /
                           (4 * pi * m.strc.vs * r);
       const cplx f1 = run.a.frate(io, 0, 0), f2 = run.a.frate(io, 0, 1);
       const cplx expected[3] = {t[0] * common * f1, t[1] * common * f2,
@@ -189,7 +189,7 @@ TEST(Hkqvw, DelayedCopyOfASubfaultDiffersByThePhaseFactor) {
   late.flt.tdelay[0] += shift;
   const Synthesis a = synthesise(early), b = synthesise(late);
   for (int io = 1; io <= early.freq.nom; ++io) {
-    const cplx factor = std::exp(I * (io * early.freq.dom) * shift);
+    const cplx factor = std::exp(imag_unit * (io * early.freq.dom) * shift);
     // The two runs round differently only in exp(i w tdelay): a few ulps.
     EXPECT_LT(std::abs(b.a.gx(io, 0, 0) - factor * a.a.gx(io, 0, 0)),
               1e-14 * std::abs(a.a.gx(io, 0, 0)));
@@ -338,8 +338,9 @@ TEST(Hkqvw, SameResultsAndLinesWithOneAndTwoThreads) {
 TEST(FFunction, SpectraOfTheSmallEventDistributions) {
   for (double nd : {1.0, 2.0, 10.0}) {
     for (double omtd : {1e-3, 0.7, 3.0, 40.0}) {
-      const cplx boxcar = 1.0 + (nd - 1) * (std::exp(2.0 * I * omtd) - 1.0) / (2.0 * I * omtd);
-      const cplx exponential = 1.0 + (nd - 1) * (1.0 / (1.0 - I * omtd));
+      const cplx boxcar =
+          1.0 + (nd - 1) * (std::exp(2.0 * imag_unit * omtd) - 1.0) / (2.0 * imag_unit * omtd);
+      const cplx exponential = 1.0 + (nd - 1) * (1.0 / (1.0 - imag_unit * omtd));
       // Different but equivalent forms: a few ulps of nd.
       EXPECT_LT(std::abs(ffunction(0, nd, omtd, boxcar_sinc(omtd)) - boxcar), 1e-13 * nd);
       EXPECT_LT(std::abs(ffunction(1, nd, omtd, boxcar_sinc(omtd)) - exponential), 1e-13 * nd);

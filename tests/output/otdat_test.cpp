@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "driver/exit_status.h"
-#include "support/temp_folder.h"
 #include "fmtio/stop.h"
+#include "support/temp_folder.h"
 
 namespace duvore {
 namespace {

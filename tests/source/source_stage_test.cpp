@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -99,11 +100,19 @@ StageRun run_source(const Folder& folder, Model& m) {
   return r;
 }
 
+// n doubles of two tables, bit for bit.
+bool same_doubles(const double* a, const double* b, int n) {
+  for (int i = 0; i < n; ++i)
+    if (std::bit_cast<std::uint64_t>(a[i]) != std::bit_cast<std::uint64_t>(b[i])) return false;
+  return true;
+}
+
 bool same_bits(const Arrays& x, const Arrays& y, int nom, int nf) {
   for (int set = 0; set < 2; ++set)
     for (int is = 0; is < nf; ++is)
-      if (std::memcmp(x.rate.column(is, set), y.rate.column(is, set), 2 * nom * sizeof(double)) ||
-          std::memcmp(x.frate.column(is, set), y.frate.column(is, set), (nom + 1) * sizeof(cplx)))
+      if (!same_doubles(x.rate.column(is, set), y.rate.column(is, set), 2 * nom) ||
+          !same_doubles(reinterpret_cast<const double*>(x.frate.column(is, set)),
+                        reinterpret_cast<const double*>(y.frate.column(is, set)), 2 * (nom + 1)))
         return false;
   return true;
 }
@@ -172,10 +181,10 @@ TEST(SourceStage, ConsoleAndListingLinesOfEverySubFault) {
   ASSERT_EQ(listing.size(), 6u);
   const SatoEnvelope e = sato_envelope(5.5, 10.0, 0.05, 16, 2);
   for (int j = 0; j < 2; ++j) {
-    EXPECT_EQ(listing[3 * j], "");
+    EXPECT_EQ(listing[3 * static_cast<std::size_t>(j)], "");
     const std::string xxdis = " XXdis(km),tbta,tctb,tdtc  10.  ";
-    ASSERT_EQ(listing[3 * j + 1].substr(0, xxdis.size()), xxdis);
-    std::istringstream values(listing[3 * j + 1].substr(xxdis.size()));
+    ASSERT_EQ(listing[3 * static_cast<std::size_t>(j) + 1].substr(0, xxdis.size()), xxdis);
+    std::istringstream values(listing[3 * static_cast<std::size_t>(j) + 1].substr(xxdis.size()));
     double tbta, tctb, tdtc;
     values >> tbta >> tctb >> tdtc;
     // Nine significant digits in the listing.
@@ -183,8 +192,8 @@ TEST(SourceStage, ConsoleAndListingLinesOfEverySubFault) {
     EXPECT_NEAR(tctb, e.tctb, 1e-8 * e.tctb);
     EXPECT_NEAR(tdtc, e.tdtc, 1e-8 * e.tdtc);
     const std::string times = " ttb,ttc,ttd  ";
-    ASSERT_EQ(listing[3 * j + 2].substr(0, times.size()), times);
-    std::istringstream t(listing[3 * j + 2].substr(times.size()));
+    ASSERT_EQ(listing[3 * static_cast<std::size_t>(j) + 2].substr(0, times.size()), times);
+    std::istringstream t(listing[3 * static_cast<std::size_t>(j) + 2].substr(times.size()));
     double ttb, ttc, ttd;
     t >> ttb >> ttc >> ttd;
     EXPECT_NEAR(ttb, e.ttb, 1e-8 * e.ttb);
@@ -265,7 +274,7 @@ TEST(SourceStage, SamePhaseModeCopiesSubFaultOne) {
   Model m = small_model(3);
   m.nboore.isame = -7;
   const StageRun r = run_source(folder, m);
-  EXPECT_EQ(m.nboore.iseed, state_after(7, 2 * 9)) << "only sub-fault 1 draws";
+  EXPECT_EQ(m.nboore.iseed, state_after(7, 2L * 9)) << "only sub-fault 1 draws";
   for (int set = 0; set < 2; ++set)
     for (int is = 1; is < 3; ++is) {
       for (int i = 0; i < 16; ++i) ASSERT_EQ(r.a.rate(i, is, set), r.a.rate(i, 0, set));
@@ -354,9 +363,7 @@ TEST(SourceStage, ASwitchedOffRowWithoutCornerFrequencyGivesZerosAndKeepsTheOthe
   for (int set = 0; set < 2; ++set) {
     for (int i = 0; i < 16; ++i) EXPECT_EQ(r.a.rate(i, 1, set), 0.0);
     for (int k = 0; k <= 8; ++k) EXPECT_EQ(r.a.frate(k, 1, set), cplx(0, 0));
-    EXPECT_EQ(
-        std::memcmp(r.a.rate.column(2, set), reference.a.rate.column(2, set), 16 * sizeof(double)),
-        0);
+    EXPECT_TRUE(same_doubles(r.a.rate.column(2, set), reference.a.rate.column(2, set), 16));
   }
   EXPECT_EQ(off.nboore.iseed, on.nboore.iseed);
   for (const char* name : side_files)
