@@ -7,9 +7,9 @@
 // 2. Whole runs of the executable in a child process on a grid of sites at z = 0: wall time,
 //    CPU time and peak resident memory (wait4), and the throughput in site-realizations per
 //    second of wall time and per second of CPU time (all threads; on a machine shared with
-//    other work the wall time says more about the other work). Runs of 1,000 and 10,000 sites at the same block size show that memory is bounded
-//    by the blocks in flight, not by the number of sites; runs with other block sizes show what
-//    a block costs.
+//    other work the wall time says more about the other work). Runs of 1,000 and 10,000 sites at
+//    the same block size show that memory is bounded by the blocks in flight, not by the number of
+//    sites; runs with other block sizes show what a block costs.
 // Usage: ensemble_bench [quick] ("quick" leaves out the 10,000-site run). Threads follow
 // OMP_NUM_THREADS, as in the program.
 #include <sys/resource.h>
@@ -76,7 +76,8 @@ std::string full_capacity(std::string text) {
   const std::size_t end = text.find("\nRandom phases");
   std::ostringstream rows;
   for (int j = 1; j <= 203; ++j)
-    rows << "\n" << j << "," << (j % 29 > 10 && j % 29 < 20 ? "1.1" : "0.33") << ",180,30,1.0,6.0,2.0,,";
+    rows << "\n"
+         << j << "," << (j % 29 > 10 && j % 29 < 20 ? "1.1" : "0.33") << ",180,30,1.0,6.0,2.0,,";
   text.replace(start, end - start, rows.str());
   return text;
 }
@@ -150,7 +151,8 @@ Child run_ensemble(const fs::path& folder, const std::vector<std::string>& args)
 
 int main(int argc, char** argv) {
   const bool quick = argc > 1 && std::string(argv[1]) == "quick";
-  const fs::path folder = fs::temp_directory_path() / ("ensemble-bench-" + std::to_string(::getpid()));
+  const fs::path folder =
+      fs::temp_directory_path() / ("ensemble-bench-" + std::to_string(::getpid()));
   fs::create_directories(folder);
   const std::string example =
       read_text(fs::path(DUVORE_SOURCE_DIR) / "examples" / "varnak2x-in.csv");
@@ -160,8 +162,8 @@ int main(int argc, char** argv) {
   std::printf("duvore-ensemble benchmark (OMP_NUM_THREADS=%s)\n\n", threads ? threads : "unset");
 
   std::printf("Where a task's time goes (one realization, blocks of 64 sites):\n");
-  std::printf("  %-44s %10s %12s %12s %12s\n", "scenario", "sources s", "synthesis s",
-              "measures s", "ms per site");
+  std::printf("  %-44s %10s %12s %12s %12s\n", "scenario", "sources s", "synthesis s", "measures s",
+              "ms per site");
   for (const auto& [name, file, blocks] :
        {std::tuple{"example: nom 2048, 32 sub-faults", "example.csv", 4},
         std::tuple{"full capacity: nom 4096, 203 sub-faults", "full.csv", 2}}) {
@@ -185,8 +187,8 @@ int main(int argc, char** argv) {
   if (!quick) runs.push_back({"-20000,50000,707,-25000,25000,505", 10000, "64"});
   for (const Run& r : runs) {
     const std::string out = "out-" + std::to_string(r.sites) + "-" + r.block;
-    const Child c = run_ensemble(folder, {"example.csv", "--grid", r.grid, "--block", r.block,
-                                          "-o", out});
+    const Child c =
+        run_ensemble(folder, {"example.csv", "--grid", r.grid, "--block", r.block, "-o", out});
     const std::string table = read_text(folder / out / "sites.csv");
     const long sites = static_cast<long>(std::count(table.begin(), table.end(), '\n')) - 1;
     char label[64];

@@ -135,7 +135,10 @@ bool Comm::receive_result(std::int64_t& task, std::vector<double>& values, int& 
   return true;
 }
 
-void Comm::abort(int status) { MPI_Abort(MPI_COMM_WORLD, status); std::_Exit(status); }
+void Comm::abort(int status) {
+  MPI_Abort(MPI_COMM_WORLD, status);
+  std::_Exit(status);
+}
 
 #else  // one process, no MPI
 

@@ -24,7 +24,7 @@ class Comm {
   bool with_mpi() const;
 
   // Collectives: every rank calls them in the same order.
-  int broadcast(int value);                         // rank 0's value on every rank
+  int broadcast(int value);                           // rank 0's value on every rank
   void broadcast(std::vector<std::int64_t>& values);  // rank 0's vector on every rank
   int max_over_ranks(int value);
 

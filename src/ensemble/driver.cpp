@@ -63,8 +63,9 @@ std::unique_ptr<Setup> prepare(const Options& o, std::ostream& warnings) {
     s->sites = f.observation_points;
     info.sites_from = "input file";
     if (s->sites.empty())
-      throw usage_error(o.input_file + " has no observation points: give the sites with --sites "
-                                       "FILE or --grid");
+      throw usage_error(o.input_file +
+                        " has no observation points: give the sites with --sites "
+                        "FILE or --grid");
   }
   info.site_count = static_cast<std::int64_t>(s->sites.size());
   s->simulation->check_sites(s->sites);
@@ -122,7 +123,8 @@ FolderState prepare_folder(const Options& o, const Setup& s, const Plan& plan, c
   const fs::path parts_json = parts / "run.json";
   std::error_code ec;
   fs::create_directories(dir, ec);
-  if (ec || !fs::is_directory(dir)) throw output_error(dir.string() + ": cannot create the output folder");
+  if (ec || !fs::is_directory(dir))
+    throw output_error(dir.string() + ": cannot create the output folder");
 
   const bool final_exists = fs::exists(final_json, ec);
   const bool parts_key_exists = fs::exists(parts_json, ec);
@@ -139,8 +141,9 @@ FolderState prepare_folder(const Options& o, const Setup& s, const Plan& plan, c
     why = parts.string() + " holds files of an unknown run";
   }
   if (foreign && !o.start_over)
-    throw Failure(Exit::stopped, why + " (other input, sites or options); give another -o DIR, "
-                                       "or --start-over to replace what is there");
+    throw Failure(Exit::stopped, why +
+                                     " (other input, sites or options); give another -o DIR, "
+                                     "or --start-over to replace what is there");
   if (o.start_over) {
     fs::remove_all(parts, ec);
     for (const char* name : output_names) fs::remove(dir / name, ec);
@@ -156,11 +159,11 @@ FolderState prepare_folder(const Options& o, const Setup& s, const Plan& plan, c
   for (const auto& e : fs::directory_iterator(dir, ec)) {
     const std::string name = e.path().filename().string();
     for (const char* output : output_names)
-      if (name.rfind(std::string(output) + ".tmp", 0) == 0)
-        fs::remove(e.path(), ec);
+      if (name.rfind(std::string(output) + ".tmp", 0) == 0) fs::remove(e.path(), ec);
   }
   fs::create_directories(parts, ec);
-  if (ec || !fs::is_directory(parts)) throw output_error(parts.string() + ": cannot create the folder");
+  if (ec || !fs::is_directory(parts))
+    throw output_error(parts.string() + ": cannot create the folder");
   if (!fs::exists(parts_json, ec)) write_text(parts_json, s.run_json);
 
   pending.clear();
@@ -206,8 +209,8 @@ class Collector {
     const double elapsed =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
     const std::int64_t done = plan_.tasks() - pending_ + committed_;
-    const double left = elapsed / static_cast<double>(committed_) *
-                        static_cast<double>(pending_ - committed_);
+    const double left =
+        elapsed / static_cast<double>(committed_) * static_cast<double>(pending_ - committed_);
     char line[256];
     std::snprintf(line, sizeof line,
                   "  task %lld/%lld (%s, rank %d) done: %.1f %%, %.1f s, about %.0f s left\n",
@@ -281,10 +284,10 @@ void write_outputs(const Options& o, const Setup& s, const Plan& plan, const fs:
   a.plan = &plan;
   a.measurer = s.measurer.get();
   a.scale = wave::unit_scale(o.units);
-  const std::string range =
-      o.realizations == 1 ? "realization " + std::to_string(o.first)
-                          : "realizations " + std::to_string(o.first) + " to " +
-                                std::to_string(o.first + o.realizations - 1);
+  const std::string range = o.realizations == 1
+                                ? "realization " + std::to_string(o.first)
+                                : "realizations " + std::to_string(o.first) + " to " +
+                                      std::to_string(o.first + o.realizations - 1);
   char mw[32];
   std::snprintf(mw, sizeof mw, "Mw %.2f", f.moment_magnitude);
   a.header = {"duvore-ensemble: " + s.info.input_name + " (" + mw + ", " +

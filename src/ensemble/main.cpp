@@ -21,7 +21,8 @@ int main(int argc, char** argv) {
     options = parse_options(std::vector<std::string>(argv + 1, argv + argc));
   } catch (const Failure& f) {
     if (comm.rank() == 0)
-      std::cerr << "duvore-ensemble: " << f.what() << "\n(duvore-ensemble --help lists the options)\n";
+      std::cerr << "duvore-ensemble: " << f.what()
+                << "\n(duvore-ensemble --help lists the options)\n";
     return static_cast<int>(f.status);
   }
   if (options.help) {

@@ -90,8 +90,7 @@ void draw_map(const std::string& path, const MapData& map) try {
     }
   } else {
     // Dots of a radius that keeps a few thousand sites apart.
-    const double radius =
-        (e1 - e0) / (sites.size() > 2000 ? 400 : sites.size() > 200 ? 160 : 70);
+    const double radius = (e1 - e0) / (sites.size() > 2000 ? 400 : sites.size() > 200 ? 160 : 70);
     constexpr int sides = 16;
     for (std::size_t i = 0; i < sites.size() && i < map.values.size(); ++i) {
       PLFLT x[sides], y[sides];
@@ -145,9 +144,9 @@ void draw_map(const std::string& path, const MapData& map) try {
   const PLINT label_opts[] = {PL_COLORBAR_LABEL_RIGHT};
   const std::string label = map.quantity;
   const char* labels[] = {label.c_str()};
-  plcolorbar(&bar_width, &bar_height, PL_COLORBAR_SHADE, PL_POSITION_RIGHT, 0.04, 0, 0.03,
-             0.6, 0, 1, 0, 0, 0, 0, 0, 1, label_opts, labels, 1, axis_opts, ticks, sub_ticks,
-             n_values, values);
+  plcolorbar(&bar_width, &bar_height, PL_COLORBAR_SHADE, PL_POSITION_RIGHT, 0.04, 0, 0.03, 0.6, 0,
+             1, 0, 0, 0, 0, 0, 1, label_opts, labels, 1, axis_opts, ticks, sub_ticks, n_values,
+             values);
   page.finish(file);
 } catch (const fmtio::IoError& e) {
   throw wave::WriteError(e.what());

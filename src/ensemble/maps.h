@@ -15,7 +15,7 @@ struct MapData {
   std::string title, notes;
   std::string quantity;  // what the colours show, with its unit: "median PGA-RotD50 (m/s2)"
   const std::vector<Site>* sites = nullptr;
-  std::vector<double> values;  // per site; non-positive values are drawn grey
+  std::vector<double> values;    // per site; non-positive values are drawn grey
   std::optional<GridSpec> grid;  // the sites form this grid (grid_sites' order)
   FaultPlane fault;
   double epicentre_x = 0, epicentre_y = 0;

@@ -26,8 +26,8 @@ double as_result_value(double v) {
   // E12.5 holds the five significant digits that to_chars gives (put_exponent is made of it),
   // and reading the decimal back by from_chars rounds as strtod does: to the nearest double.
   char buf[32];
-  const auto printed = std::to_chars(buf, buf + sizeof buf, std::fabs(v),
-                                     std::chars_format::scientific, 4);
+  const auto printed =
+      std::to_chars(buf, buf + sizeof buf, std::fabs(v), std::chars_format::scientific, 4);
   double r = 0;
   const auto read = std::from_chars(buf, printed.ptr, r);
   if (printed.ec != std::errc() || read.ec != std::errc() || read.ptr != printed.ptr)
@@ -57,7 +57,8 @@ std::vector<Column> measure_columns(const std::vector<double>& periods) {
   for (const auto& [name, q] : peaks)
     for (const char* component : {"x", "y", "z", "RotD50", "RotD100"})
       c.push_back({std::string(name) + "-" + component, q});
-  for (double t : periods) c.push_back({"PSA-RotD50-" + period_label(t) + "s", Quantity::acceleration});
+  for (double t : periods)
+    c.push_back({"PSA-RotD50-" + period_label(t) + "s", Quantity::acceleration});
   c.push_back({"JMA level", Quantity::jma_level});
   c.push_back({"JMA intensity computed", Quantity::intensity});
   c.push_back({"JMA intensity", Quantity::intensity});

@@ -17,10 +17,10 @@ struct GridSpec {
 
 struct Options {
   std::string input_file;
-  std::string sites_file;         // --sites; empty: the grid or the input file's points
-  std::optional<GridSpec> grid;   // --grid
-  int realizations = 1;           // --realizations
-  int first = 0;                  // --first
+  std::string sites_file;        // --sites; empty: the grid or the input file's points
+  std::optional<GridSpec> grid;  // --grid
+  int realizations = 1;          // --realizations
+  int first = 0;                 // --first
   // The companion tool's corrections and choices, with its names and meanings.
   bool free_surface = false;
   std::string site_file;                    // --site (amplification table)

@@ -28,9 +28,9 @@ void append_comments(std::string& out, const std::vector<std::string>& header) {
 std::vector<double> read_task(const Assembly& a, const Task& task) {
   std::optional<std::vector<double>> values = read_part(a.parts_dir, task, a.measurer->columns());
   if (!values)
-    throw output_error(part_path(a.parts_dir, task).string() +
-                       ": the result of realization " + std::to_string(task.realization) +
-                       ", sites " + std::to_string(task.first_site) + " to " +
+    throw output_error(part_path(a.parts_dir, task).string() + ": the result of realization " +
+                       std::to_string(task.realization) + ", sites " +
+                       std::to_string(task.first_site) + " to " +
                        std::to_string(task.first_site + task.count - 1) +
                        " is missing or damaged; run the same command again to compute it");
   return std::move(*values);
@@ -217,7 +217,8 @@ Medians write_tables(const Assembly& a) {
     const Task first = plan.task(b);
     for (int i = 0; i < first.count; ++i) {
       const std::int64_t site = first.first_site + i;
-      const std::string lead = std::to_string(site) + "," + sites[static_cast<std::size_t>(site)].name;
+      const std::string lead =
+          std::to_string(site) + "," + sites[static_cast<std::size_t>(site)].name;
       for (std::size_t c = 0; c < width; ++c) {
         // Intensities are logarithms of the JMA level already; their statistics follow from
         // the level's.
@@ -254,7 +255,8 @@ void json_string(std::string& out, const std::string& s) {
       out += c;
     } else if (static_cast<unsigned char>(c) < 0x20) {
       char buf[8];
-      std::snprintf(buf, sizeof buf, "\\u%04x", static_cast<unsigned>(static_cast<unsigned char>(c)));
+      std::snprintf(buf, sizeof buf, "\\u%04x",
+                    static_cast<unsigned>(static_cast<unsigned char>(c)));
       out += buf;
     } else {
       out += c;
@@ -286,7 +288,8 @@ std::string run_json(const RunInfo& info) {
   json_string(j, info.input_digest);
   j += "},\n  \"scenario\": {\"subfaults\": " + std::to_string(f.subfaults) +
        ", \"nom\": " + std::to_string(f.nom) + ", \"dom\": " + json_number(f.dom) +
-       ", \"moment_magnitude\": " + json_number(f.moment_magnitude) + "},\n  \"sites\": {\"from\": ";
+       ", \"moment_magnitude\": " + json_number(f.moment_magnitude) +
+       "},\n  \"sites\": {\"from\": ";
   json_string(j, info.sites_from);
   if (!info.sites_name.empty()) {
     j += ", \"file\": ";
@@ -314,8 +317,9 @@ std::string run_json(const RunInfo& info) {
     json_string(j, info.site_table_digest);
     j += "}";
   }
-  j += ", \"highpass\": " + json_optional(o.highpass) + ", \"lowpass\": " +
-       json_optional(o.lowpass) + ", \"damping\": " + json_number(o.damping) + ", \"units\": ";
+  j += ", \"highpass\": " + json_optional(o.highpass) +
+       ", \"lowpass\": " + json_optional(o.lowpass) + ", \"damping\": " + json_number(o.damping) +
+       ", \"units\": ";
   json_string(j, o.units == wave::Units::m ? "m" : o.units == wave::Units::gal ? "gal" : "g");
   j += "},\n  \"seeds\": {\"input\": {\"phase\": " + std::to_string(f.seeds.phase) +
        ", \"rupture\": " + std::to_string(f.seeds.rupture) +
@@ -324,8 +328,9 @@ std::string run_json(const RunInfo& info) {
   for (int r = o.first; r < o.first + o.realizations; ++r) {
     const Seeds s = realization_seeds(f.seeds, r, f.draws_per_realization);
     j += r == o.first ? "\n" : ",\n";
-    j += "      {\"realization\": " + std::to_string(r) + ", \"phase\": " +
-         std::to_string(s.phase) + ", \"rupture\": " + std::to_string(s.rupture) + "}";
+    j += "      {\"realization\": " + std::to_string(r) +
+         ", \"phase\": " + std::to_string(s.phase) + ", \"rupture\": " + std::to_string(s.rupture) +
+         "}";
   }
   j += "\n    ]\n  }\n}\n";
   return j;

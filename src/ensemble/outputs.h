@@ -18,10 +18,9 @@
 namespace duvore::ensemble {
 
 // The final files, in the order they are written; run.json, written last, marks a complete run.
-inline const char* const output_names[] = {"sites.csv",        "intensity-measures.csv",
-                                           "statistics.csv",   "sitemesh.csv",
-                                           "gmf-data.csv",     "map-PGA.png",
-                                           "map-PSA-1.0s.png", "run.json"};
+inline const char* const output_names[] = {
+    "sites.csv",   "intensity-measures.csv", "statistics.csv", "sitemesh.csv", "gmf-data.csv",
+    "map-PGA.png", "map-PSA-1.0s.png",       "run.json"};
 
 // Writes `text` to `path` whole or not at all (through fmtio::OutputFile). Throws Failure
 // (failed) naming the file.

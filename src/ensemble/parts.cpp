@@ -82,7 +82,8 @@ std::optional<std::vector<double>> read_part(const std::filesystem::path& parts_
   }
   if (!in && !in.eof()) return std::nullopt;
   const std::string h = header(task, columns);
-  const std::size_t count = static_cast<std::size_t>(task.count) * static_cast<std::size_t>(columns);
+  const std::size_t count =
+      static_cast<std::size_t>(task.count) * static_cast<std::size_t>(columns);
   const std::size_t data = count * sizeof(double);
   if (bytes.size() != h.size() + data + sizeof(std::uint64_t) || bytes.compare(0, h.size(), h) != 0)
     return std::nullopt;

@@ -72,15 +72,15 @@ Simulation::Simulation(const std::string& input_file, std::ostream& warnings)
   f.dom = m.freq.dom;
   f.subfaults = m.iflt.nf;
   f.moment_magnitude = moment_magnitude(s.summary.sm0);
-  f.plane = {s.fault.xflt, s.fault.yflt, s.fault.zflt, m.flt.strike,
+  f.plane = {s.fault.xflt, s.fault.yflt,    s.fault.zflt,  m.flt.strike,
              m.flt.dip,    s.fault.slength, s.fault.dwidth};
   f.xh = m.hypo.xh;
   f.yh = m.hypo.yh;
   f.zh = m.hypo.zh;
-  f.observation_points = observation_sites(
-      std::vector<double>(m.obs.xob.begin(), m.obs.xob.begin() + m.obs.nob),
-      std::vector<double>(m.obs.yob.begin(), m.obs.yob.begin() + m.obs.nob),
-      std::vector<double>(m.obs.zob.begin(), m.obs.zob.begin() + m.obs.nob));
+  f.observation_points =
+      observation_sites(std::vector<double>(m.obs.xob.begin(), m.obs.xob.begin() + m.obs.nob),
+                        std::vector<double>(m.obs.yob.begin(), m.obs.yob.begin() + m.obs.nob),
+                        std::vector<double>(m.obs.zob.begin(), m.obs.zob.begin() + m.obs.nob));
   // Only the Sato envelope (NEF other than 1) of a single sub-fault looks at the point.
   f.sources_per_site = m.iflt.nf == 1 && m.iflt.nef != 1;
 }
@@ -131,8 +131,8 @@ wave::ResultSpectra Simulation::spectra(const Realization& realization,
       // Each site with the source functions of its own envelope, as a one-point run gives them.
       g.allocate_spectra(s.model.freq.nom, n);
       for (int i = 0; i < n; ++i) {
-        const SourceFunctions f =
-            compute_source_functions(s, realization.phase_seed, points[static_cast<std::size_t>(i)]);
+        const SourceFunctions f = compute_source_functions(s, realization.phase_seed,
+                                                           points[static_cast<std::size_t>(i)]);
         const Spectra one = compute_spectra(s, f, std::span<const Point>(&points[i], 1));
         for (int k = 0; k <= s.model.freq.nom; ++k) {
           g.gx(k, i, 0) = one.gx(k, 0, 0);

@@ -19,14 +19,14 @@ namespace duvore::ensemble {
 
 // What the ensemble needs to know of a scenario.
 struct ScenarioFacts {
-  Seeds seeds;                        // the input file's states of the two streams
+  Seeds seeds;                             // the input file's states of the two streams
   std::int64_t draws_per_realization = 1;  // B (see seeds.h)
-  int nom = 0;                        // frequencies
-  double dom = 0;                     // angular-frequency step (rad/s)
+  int nom = 0;                             // frequencies
+  double dom = 0;                          // angular-frequency step (rad/s)
   int subfaults = 0;
-  double moment_magnitude = 0;        // Mw of the whole fault
+  double moment_magnitude = 0;  // Mw of the whole fault
   FaultPlane plane;
-  double xh = 0, yh = 0, zh = 0;      // hypocentre (m)
+  double xh = 0, yh = 0, zh = 0;  // hypocentre (m)
   std::vector<Site> observation_points;
   // A fault of one sub-fault with the Sato envelope: the source functions depend on the point
   // (the envelope takes the distance from the hypocentre), so each site gets its own.

@@ -13,8 +13,8 @@ namespace duvore::ensemble {
 
 struct Site {
   std::string name;
-  double x = 0, y = 0, z = 0;   // m, the input file's frame, z positive downward
-  std::optional<double> vs30;   // m/s, when the sites file gives it
+  double x = 0, y = 0, z = 0;  // m, the input file's frame, z positive downward
+  std::optional<double> vs30;  // m/s, when the sites file gives it
 };
 
 // Reads a sites file: a header line "name,x,y,z" or "name,x,y,z,vs30" (names in any case,

@@ -125,8 +125,9 @@ TEST_F(EnsembleDistribution, SameBytesForAnyThreadCountAndBlock) {
   } runs[] = {{"1", "1"}, {"2", "4"}, {"3", "64"}};
   for (const auto& r : runs) {
     const std::string out = std::string("threads-") + r.threads + "-block-" + r.block;
-    const Outcome o = run_in(shared_folder->path(), std::string("OMP_NUM_THREADS=") + r.threads + " " +
-                                                  ensemble_command(args(out) + " --block " + r.block));
+    const Outcome o =
+        run_in(shared_folder->path(), std::string("OMP_NUM_THREADS=") + r.threads + " " +
+                                          ensemble_command(args(out) + " --block " + r.block));
     ASSERT_EQ(o.status, 0) << o.err;
     expect_reference(out);
   }
@@ -136,9 +137,10 @@ TEST_F(EnsembleDistribution, SameBytesForAnyThreadCountAndBlock) {
 TEST_F(EnsembleDistribution, SameBytesForOneTwoAndThreeProcesses) {
   for (int ranks = 1; ranks <= 3; ++ranks) {
     const std::string out = "ranks-" + std::to_string(ranks);
-    const Outcome o = run_in(shared_folder->path(), "OMP_NUM_THREADS=1 " +
-                                                  mpi_command(ranks, args(out) + " --block " +
-                                                                         std::to_string(ranks + 1)));
+    const Outcome o =
+        run_in(shared_folder->path(),
+               "OMP_NUM_THREADS=1 " +
+                   mpi_command(ranks, args(out) + " --block " + std::to_string(ranks + 1)));
     ASSERT_EQ(o.status, 0) << o.err;
     expect_reference(out);
     EXPECT_NE(o.out.find("on " + std::to_string(ranks) + " process(es)"), std::string::npos);
@@ -149,7 +151,8 @@ TEST_F(EnsembleDistribution, SameBytesForOneTwoAndThreeProcesses) {
 // kill -9 of the whole job after a few tasks: the same command does only the missing tasks,
 // and the outputs are those of an uninterrupted run.
 TEST_F(EnsembleDistribution, RestartAfterKillDoesTheRest) {
-  std::vector<std::string> starts = {"OMP_NUM_THREADS=1 " + ensemble_command(args("killed") + " --block 1")};
+  std::vector<std::string> starts = {"OMP_NUM_THREADS=1 " +
+                                     ensemble_command(args("killed") + " --block 1")};
 #ifdef DUVORE_MPIEXEC
   starts.push_back("OMP_NUM_THREADS=1 " + mpi_command(2, args("killed-mpi") + " --block 1"));
 #endif
@@ -173,12 +176,14 @@ TEST_F(EnsembleDistribution, FailedTaskEndsTheJob) {
   commands.push_back(mpi_command(2, args("failed-mpi") + " --block 1"));
 #endif
   for (const std::string& command : commands) {
-    const std::string out = command.find("failed-mpi") != std::string::npos ? "failed-mpi" : "failed";
+    const std::string out =
+        command.find("failed-mpi") != std::string::npos ? "failed-mpi" : "failed";
     fs::create_directories(path(out) / "parts" / "r0003-s00000002-n1.part" / "in-the-way");
     write_file(path(out) / "parts" / "run.json", reference_files.at("run.json"));
     const Outcome o = run_in(shared_folder->path(), "OMP_NUM_THREADS=1 " + command);
     EXPECT_NE(o.status, 0);
-    EXPECT_NE(o.err.find("the task of realization 3, sites 2 to 2 failed"), std::string::npos) << o.err;
+    EXPECT_NE(o.err.find("the task of realization 3, sites 2 to 2 failed"), std::string::npos)
+        << o.err;
     for (const char* name : {"sites.csv", "intensity-measures.csv", "gmf-data.csv", "run.json"})
       EXPECT_FALSE(fs::exists(path(out) / name)) << name;
   }
@@ -195,7 +200,8 @@ TEST_F(EnsembleDistribution, SecondRunIntoTheSameFolder) {
   EXPECT_EQ(o.status, 1);
   EXPECT_NE(o.err.find("again/run.json describes a different run"), std::string::npos) << o.err;
   expect_reference("again");
-  o = run_in(shared_folder->path(), ensemble_command(args("again") + " --damping 0.04 --start-over"));
+  o = run_in(shared_folder->path(),
+             ensemble_command(args("again") + " --damping 0.04 --start-over"));
   EXPECT_EQ(o.status, 0) << o.err;
   EXPECT_NE(read_file(path("again") / "run.json").find("\"damping\": 0.04"), std::string::npos);
 }

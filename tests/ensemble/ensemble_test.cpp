@@ -18,9 +18,9 @@ TEST(EnsembleProgram, HelpListsTheOptions) {
   const TempFolder folder;
   const Outcome o = run_in(folder.path(), ensemble_command("--help"));
   EXPECT_EQ(o.status, 0);
-  for (const char* option : {"--sites", "--grid", "--realizations", "--first", "--free-surface",
-                             "--site", "--highpass", "--lowpass", "--damping", "--units",
-                             "--block", "-o DIR", "--start-over"})
+  for (const char* option :
+       {"--sites", "--grid", "--realizations", "--first", "--free-surface", "--site", "--highpass",
+        "--lowpass", "--damping", "--units", "--block", "-o DIR", "--start-over"})
     EXPECT_NE(o.out.find(option), std::string::npos) << option;
 }
 

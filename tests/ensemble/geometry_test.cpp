@@ -59,7 +59,8 @@ TEST(EnsembleGeometry, AgreesWithSearchOverThePlane) {
           const double a = static_cast<double>(i) / n, b = static_cast<double>(j) / n;
           // Bilinear over the corners: origin, end of strike, upper end, upper start.
           auto at = [&](const double* v) {
-            return (1 - a) * (1 - b) * v[0] + a * (1 - b) * v[1] + a * b * v[2] + (1 - a) * b * v[3];
+            return (1 - a) * (1 - b) * v[0] + a * (1 - b) * v[1] + a * b * v[2] +
+                   (1 - a) * b * v[3];
           };
           const double x = at(c.x), y = at(c.y), z = at(c.z);
           rrup = std::min(rrup, std::hypot(x - s[0], y - s[1], z - s[2]));

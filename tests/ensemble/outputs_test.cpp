@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <bit>
+#include <cmath>
 #include <cstdint>
 #include <fstream>
 #include <numbers>
@@ -128,9 +128,10 @@ TEST(EnsembleTables, SitesAndSitemesh) {
 // The result file's rounding of a spectrum value: the short path gives the number of the text
 // path for values across the whole range of doubles, near decade and rounding boundaries too.
 TEST(EnsembleResultNumbers, ShortPathEqualsTheText) {
-  std::vector<double> values = {0.0,     -0.0,    1.0,         -1.0,     9.99995, 9.99994999,
-                                1.00005, 1.23455, 0.123455e-3, 5e-324,   1e-310,  2.2250738585072014e-308,
-                                1e300,   -7.5e+99, 1.7976e308};
+  std::vector<double> values = {0.0,         -0.0,       1.0,       -1.0,
+                                9.99995,     9.99994999, 1.00005,   1.23455,
+                                0.123455e-3, 5e-324,     1e-310,    2.2250738585072014e-308,
+                                1e300,       -7.5e+99,   1.7976e308};
   std::uint64_t state = 88172645463325252ULL;  // xorshift64
   for (int i = 0; i < 200000; ++i) {
     state ^= state << 13;
@@ -143,7 +144,8 @@ TEST(EnsembleResultNumbers, ShortPathEqualsTheText) {
   int differing = 0;
   for (double v : values) {
     const double fast = as_result_value(v), text = as_result_value_by_text(v);
-    if (std::bit_cast<std::uint64_t>(fast) != std::bit_cast<std::uint64_t>(text) && ++differing <= 5)
+    if (std::bit_cast<std::uint64_t>(fast) != std::bit_cast<std::uint64_t>(text) &&
+        ++differing <= 5)
       ADD_FAILURE() << std::hexfloat << v << ": " << fast << " against " << text;
   }
   EXPECT_EQ(differing, 0);

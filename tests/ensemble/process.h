@@ -28,8 +28,8 @@ struct Outcome {
 
 // Runs `command` (a shell command line) in `folder`, capturing its output.
 inline Outcome run_in(const fs::path& folder, const std::string& command) {
-  const std::string line = "cd '" + folder.string() + "' && " + command +
-                           " >stdout.txt 2>stderr.txt";
+  const std::string line =
+      "cd '" + folder.string() + "' && " + command + " >stdout.txt 2>stderr.txt";
   const int raw = std::system(line.c_str());
   return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, read_file(folder / "stdout.txt"),
           read_file(folder / "stderr.txt")};

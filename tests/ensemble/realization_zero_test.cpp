@@ -9,9 +9,9 @@
 
 #include "core/simulation.h"
 #include "ensemble/measures.h"
+#include "ensemble/process.h"
 #include "ensemble/seeds.h"
 #include "ensemble/simulation_link.h"
-#include "ensemble/process.h"
 #include "support/input_file.h"
 #include "support/run_folder.h"
 #include "wave/result_file.h"
@@ -68,8 +68,8 @@ TEST(EnsembleRealizationZero, SpectraAreTheProgramsResultFile) {
   const wave::ResultSpectra all = sim.spectra(*r0, reversed);
   for (int i = 0; i < 3; ++i) {
     expect_same_spectra(program, i, all, 2 - i);
-    const wave::ResultSpectra one =
-        sim.spectra(*r0, std::span<const Site>(&f.observation_points[static_cast<std::size_t>(i)], 1));
+    const wave::ResultSpectra one = sim.spectra(
+        *r0, std::span<const Site>(&f.observation_points[static_cast<std::size_t>(i)], 1));
     expect_same_spectra(program, i, one, 0);
   }
 
@@ -85,7 +85,7 @@ TEST(EnsembleRealizationZero, SatoEnvelopeOfOneSubFaultPerSite) {
   duvore::testing::TestInput input;
   input.choices = "0,2,0,0";  // NEF = 2
   input.phases = "0.5,3,7";   // iterations, so that the envelope shapes the phases
-  input.time = "0.05,512";  // 25.6 s: the envelopes part after the plateau
+  input.time = "0.05,512";    // 25.6 s: the envelopes part after the plateau
   input.tmin = "0.1";
   const Site a{"A", 8000, -1000, 0, {}}, b{"B", 2000, 6000, 500, {}};
   wave::ResultSpectra runs[2];
@@ -132,9 +132,9 @@ TEST(EnsembleRealizationZero, MeasuresAreTheCompanionToolsForTheResultFile) {
   write_file(folder / "amp.txt", "# frequency, factor\n0.5 1.2\n2 2.5\n8 1.5\n");
   const std::string options =
       "--free-surface --site amp.txt --highpass 0.2 --lowpass 20 --damping 0.03 --units gal";
-  ASSERT_EQ(run_in(folder.path(), "'" DUVORE_WAVE_EXECUTABLE "' grfault.axyz -o wave " + options)
-                .status,
-            0);
+  ASSERT_EQ(
+      run_in(folder.path(), "'" DUVORE_WAVE_EXECUTABLE "' grfault.axyz -o wave " + options).status,
+      0);
   const Outcome e = run_in(folder.path(), ensemble_command("varnak2x-in.csv -o ens " + options));
   ASSERT_EQ(e.status, 0) << e.err;
 

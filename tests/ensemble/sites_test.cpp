@@ -41,7 +41,8 @@ TEST(EnsembleSites, BadFilesNameTheLine) {
     const char* message;
   } cases[] = {
       {"", "sites.csv:1: empty file, expected the header name,x,y,z"},
-      {"x,y,z\n", "sites.csv:1: expected the header name,x,y,z or name,x,y,z,vs30, found \"x,y,z\""},
+      {"x,y,z\n",
+       "sites.csv:1: expected the header name,x,y,z or name,x,y,z,vs30, found \"x,y,z\""},
       {"name,x,y,z\n", "sites.csv:1: no sites after the header"},
       {"name,x,y,z\nA,1,2\n", "sites.csv:2: expected 4 fields, found 3"},
       {"name,x,y,z\nA,1,2,3,4\n", "sites.csv:2: expected 4 fields, found 5"},
