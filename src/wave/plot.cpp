@@ -57,7 +57,8 @@ void Page::encode_png(std::string& out, const std::string& name) const {
     png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
     png_write_info(png, info);
     for (int y = 0; y < height_; ++y)
-      png_write_row(png, rgb_.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) * 3);
+      png_write_row(
+          png, rgb_.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) * 3);
     png_write_end(png, nullptr);
   }
   png_destroy_write_struct(&png, &info);

@@ -54,8 +54,8 @@ TEST(Ran0, ExtremeStatesStayInTheUnitInterval) {
 // The skip-ahead against stepping the generator one draw at a time: small and large counts,
 // the states that the input accepts and the extreme 32-bit states that ran0 also accepts.
 TEST(Ran0, SkipAheadEqualsStepping) {
-  const std::int32_t seeds[] = {1,         2,        999,      -7,        123459876, 2024023771,
-                                INT32_MIN, INT32_MAX, 0,       -123456789, 1000000007};
+  const std::int32_t seeds[] = {1,         2,         999, -7,         123459876, 2024023771,
+                                INT32_MIN, INT32_MAX, 0,   -123456789, 1000000007};
   const std::uint64_t marks[] = {0, 1, 2, 3, 17, 1000, 65536, 1663382};
   for (std::int32_t seed : seeds) {
     std::int32_t stepped = seed;
