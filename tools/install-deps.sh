@@ -4,6 +4,8 @@ set -euo pipefail
 packages=(g++ cmake make libgtest-dev libomp-dev clang libclang-rt-14-dev clang-tidy)
 # The companion tool draws its plots with PLplot's cairo driver.
 packages+=(libplplot-dev plplot-driver-cairo pkg-config libpng-dev)
+# duvore-ensemble spreads its tasks over the processes of an MPI job (optional at build time).
+packages+=(libopenmpi-dev openmpi-bin)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -26,7 +26,7 @@
 namespace duvore::wave {
 namespace fs = std::filesystem;
 
-const char* const usage_text =
+const char* const kUsage =
     "usage: duvore-wave [options] [RESULT_FILE]\n"
     "\n"
     "Turns the acceleration spectra of a duvore2013 result file (default grfault.axyz in the\n"
@@ -102,21 +102,6 @@ void write_output(const fs::path& path, const std::string& text) {
   } catch (const fmtio::IoError& e) {
     throw WriteError(e.what());
   }
-}
-
-// The corrections in words, for headers and plot notes.
-std::string describe_corrections(const Corrections& c) {
-  std::string s = "free surface: ";
-  s += c.free_surface ? "factor 2" : "none";
-  s += "; site amplification: ";
-  s += c.site ? c.site_name + " (" + std::to_string(c.site->rows()) + " rows, log-log)" : "none";
-  s += "; kappa: ";
-  s += c.kappa ? format("%g s", *c.kappa) : "none";
-  s += "; band-pass (Butterworth order 4, zero phase): high-pass ";
-  s += c.highpass ? format("%g Hz", *c.highpass) : "none";
-  s += ", low-pass ";
-  s += c.lowpass ? format("%g Hz", *c.lowpass) : "none";
-  return s;
 }
 
 }  // namespace
@@ -524,7 +509,7 @@ void run_wave(const Options& options, std::ostream& out, std::ostream& warnings)
       const std::string lower[3] = {"x", "y", "z"};
       write_output(dir / (stem + "-" + lower[c] + ".sac"), sac_file(a, grid.dt, info));
       if (c < 2) {
-        for (std::size_t j = 0; j < a.size(); ++j) a[j] = m.acc[c][j] / gravity;
+        for (std::size_t j = 0; j < a.size(); ++j) a[j] = m.acc[c][j] / kGravity;
         std::string description = "duvore2013 synthetic, " + options.result_file;
         description.append(", point ").append(std::to_string(point));
         description.append(", component ").append(lower[c]);

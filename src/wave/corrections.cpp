@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <numbers>
@@ -108,12 +109,37 @@ SiteTable site_table(const std::string& name_or_path, std::optional<double>& vs3
 double kappa_gain(double f, double kappa) { return std::exp(-std::numbers::pi * kappa * f); }
 
 double correction_gain(const Corrections& c, double f) {
-  double g = c.free_surface ? free_surface_factor : 1.0;
+  double g = c.free_surface ? kFreeSurfaceFactor : 1.0;
   if (c.site) g *= c.site->factor(f);
   if (c.kappa) g *= kappa_gain(f, *c.kappa);
   if (c.highpass) g *= butterworth_highpass_gain(f, *c.highpass);
   if (c.lowpass) g *= butterworth_lowpass_gain(f, *c.lowpass);
   return g;
+}
+
+std::string describe_corrections(const Corrections& c) {
+  auto hertz = [](double f) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%g Hz", f);
+    return std::string(buf);
+  };
+  std::string s = "free surface: ";
+  s += c.free_surface ? "factor 2" : "none";
+  s += "; site amplification: ";
+  s += c.site ? c.site_name + " (" + std::to_string(c.site->rows()) + " rows, log-log)" : "none";
+  s += "; kappa: ";
+  if (c.kappa) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%g s", *c.kappa);
+    s += buf;
+  } else {
+    s += "none";
+  }
+  s += "; band-pass (Butterworth order 4, zero phase): high-pass ";
+  s += c.highpass ? hertz(*c.highpass) : "none";
+  s += ", low-pass ";
+  s += c.lowpass ? hertz(*c.lowpass) : "none";
+  return s;
 }
 
 }  // namespace duvore::wave

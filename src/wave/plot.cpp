@@ -13,70 +13,58 @@
 #include "wave/wave_error.h"
 
 namespace duvore::wave {
+
+Page::Page(int width, int height)
+    : width_(width), height_(height), rgb_(static_cast<std::size_t>(width) * height * 3, 255) {
+  plsdev("memcairo");
+  plsmem(width, height, rgb_.data());
+  // Black frame and labels, then blue, red and green curves and grey notes.
+  const PLINT r[] = {255, 0, 0, 200, 0, 110};
+  const PLINT g[] = {255, 0, 60, 0, 130, 110};
+  const PLINT b[] = {255, 0, 200, 0, 0, 110};
+  plscmap0(r, g, b, 6);
+  plinit();
+  pladv(0);
+}
+
+void Page::finish(fmtio::OutputFile& file) {
+  plend();
+  encode_png(file.buffer(), file.path().string());
+  file.written();
+  file.commit();
+}
+
 namespace {
 
-constexpr const char* component_names[3] = {"x", "y", "z"};
+void append_png(png_structp png, png_bytep data, png_size_t size) {
+  auto* out = static_cast<std::string*>(png_get_io_ptr(png));
+  out->append(reinterpret_cast<const char*>(data), size);
+}
+void no_flush(png_structp /*png*/) {}
 
-// Draws into an RGB buffer (PLplot's memcairo device: the same cairo rendering as its PNG
-// device) that write_png then encodes. The PNG device compresses at zlib's default level,
-// which took most of the time of a full run; level 1 gives files about a third larger in a
-// fraction of the time.
-class Page {
- public:
-  Page(int width, int height)
-      : width_(width), height_(height), rgb_(static_cast<std::size_t>(width) * height * 3, 255) {
-    plsdev("memcairo");
-    plsmem(width, height, rgb_.data());
-    // Black frame and labels, then blue, red and green curves and grey notes.
-    const PLINT r[] = {255, 0, 0, 200, 0, 110};
-    const PLINT g[] = {255, 0, 60, 0, 130, 110};
-    const PLINT b[] = {255, 0, 200, 0, 0, 110};
-    plscmap0(r, g, b, 6);
-    plinit();
-    pladv(0);
+}  // namespace
+
+void Page::encode_png(std::string& out, const std::string& name) const {
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png ? png_create_info_struct(png) : nullptr;
+  bool ok = png && info;
+  if (ok && setjmp(png_jmpbuf(png))) ok = false;  // libpng reports failures by longjmp
+  if (ok) {
+    png_set_write_fn(png, &out, append_png, no_flush);
+    png_set_IHDR(png, info, width_, height_, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_compression_level(png, 1);
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
+    png_write_info(png, info);
+    for (int y = 0; y < height_; ++y)
+      png_write_row(
+          png, rgb_.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) * 3);
+    png_write_end(png, nullptr);
   }
-  // Ends the plot and writes it as PNG through the project's atomic output file (created before
-  // drawing, so that an unwritable folder fails early): the picture appears under its name only
-  // when complete, and an interrupted run removes the temporary file.
-  void finish(fmtio::OutputFile& file) {
-    plend();
-    encode_png(file.buffer(), file.path().string());
-    file.written();
-    file.commit();
-  }
+  png_destroy_write_struct(&png, &info);
+  if (!ok) throw WriteError(name + ": cannot encode the plot");
+}
 
- private:
-  static void append(png_structp png, png_bytep data, png_size_t size) {
-    auto* out = static_cast<std::string*>(png_get_io_ptr(png));
-    out->append(reinterpret_cast<const char*>(data), size);
-  }
-  static void no_flush(png_structp /*png*/) {}
-
-  void encode_png(std::string& out, const std::string& name) const {
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png ? png_create_info_struct(png) : nullptr;
-    bool ok = png && info;
-    if (ok && setjmp(png_jmpbuf(png))) ok = false;  // libpng reports failures by longjmp
-    if (ok) {
-      png_set_write_fn(png, &out, append, no_flush);
-      png_set_IHDR(png, info, width_, height_, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-                   PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-      png_set_compression_level(png, 1);
-      png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
-      png_write_info(png, info);
-      for (int y = 0; y < height_; ++y)
-        png_write_row(png, rgb_.data() + static_cast<std::size_t>(y) * width_ * 3);
-      png_write_end(png, nullptr);
-    }
-    png_destroy_write_struct(&png, &info);
-    if (!ok) throw WriteError(name + ": cannot encode the plot");
-  }
-
-  int width_, height_;
-  std::vector<unsigned char> rgb_;
-};
-
-// Title and notes across the top of the page.
 void page_heading(const std::string& title, const std::string& notes) {
   plvpor(0, 1, 0, 1);
   plwind(0, 1, 0, 1);
@@ -88,6 +76,10 @@ void page_heading(const std::string& title, const std::string& notes) {
   plptex(0.5, 0.935, 1, 0, 0.5, notes.c_str());
   plschr(0, 0.62);
 }
+
+namespace {
+
+constexpr const char* kComponent[3] = {"x", "y", "z"};
 
 double half_range(const std::vector<double>& y, double scale) {
   double m = 0;
@@ -305,7 +297,7 @@ std::pair<std::vector<double>, std::vector<double>> column_extremes(const std::v
 void plot_motion(const std::string& path, const Motion& m, const UnitScale& scale,
                  const std::string& title, const std::string& notes) try {
   fmtio::OutputFile file(path);
-  Page page(motion_plot_width, motion_plot_height);
+  Page page(kMotionPlotWidth, kMotionPlotHeight);
   page_heading(title, notes);
   const double tmax = m.grid.n * m.grid.dt;
   const std::array<const std::array<std::vector<double>, 3>*, 3> rows = {&m.acc, &m.vel, &m.disp};
@@ -322,7 +314,7 @@ void plot_motion(const std::string& path, const Motion& m, const UnitScale& scal
       plcol0(1);
       plwind(0, tmax, -h, h);
       plbox("bcnst", 0, 0, "bcnstv", 0, 0);
-      const std::string top = row == 0 ? std::string("component ") + component_names[c] : "";
+      const std::string top = row == 0 ? std::string("component ") + kComponent[c] : "";
       pllab(row == 2 ? "time (s)" : "", c == 0 ? quantity[row].c_str() : "", top.c_str());
       auto [tx, ty] = column_extremes(y, m.grid.dt, 800);
       for (double& v : ty) v *= factor[row];
@@ -338,7 +330,7 @@ void plot_motion(const std::string& path, const Motion& m, const UnitScale& scal
 void plot_response(const std::string& path, const std::vector<PointMeasures>& points,
                    const UnitScale& scale, const std::string& title, const std::string& notes) try {
   fmtio::OutputFile file(path);
-  Page page(response_plot_width, response_plot_height);
+  Page page(kResponsePlotWidth, kResponsePlotHeight);
   page_heading(title, notes);
   // Points coloured along a ramp from blue (first) to red (last).
   const PLFLT pos[] = {0, 0.5, 1}, red[] = {0, 0.1, 0.85}, green[] = {0.2, 0.6, 0.1},

@@ -29,8 +29,11 @@ RotD rotd(std::span<const double> x, std::span<const double> y) {
   // to at most r, so once every direction has a peak above r the sample cannot change any.
   // The samples that are extreme along the x, y and diagonal axes are projected first, which
   // raises the smallest peak to at least cos(22.5 deg) of the largest radius in most records;
-  // after that only the few samples beyond the smallest peak are projected. The result is the
-  // same as projecting all samples.
+  // after that only the few samples beyond the smallest peak are projected (about a tenth of an
+  // oscillator's response). The smallest peak is looked up again after every 32 projected
+  // samples only: a floor that lags behind the peaks lets a few more samples through but
+  // skips none that could raise a peak, and the lookup after every sample took half the time.
+  // The result is the same as projecting all samples.
   const std::size_t n = x.size();
   if (n == 0) return {};
   std::array<std::size_t, 4> extreme{};
@@ -43,12 +46,16 @@ RotD rotd(std::span<const double> x, std::span<const double> y) {
   }
   for (std::size_t j : extreme) project(j);
   double floor = *std::min_element(peak.begin(), peak.end());
+  int since_lookup = 0;
   for (std::size_t j = 0; j < n; ++j) {
     const double r2 = x[j] * x[j] + y[j] * y[j];
     // The margin covers the rounding of r2 and of the projections (a few ulps).
     if (r2 * (1 + 1e-12) <= floor * floor) continue;
     project(j);
-    floor = *std::min_element(peak.begin(), peak.end());
+    if (++since_lookup == 32) {
+      floor = *std::min_element(peak.begin(), peak.end());
+      since_lookup = 0;
+    }
   }
   std::array<double, angles> sorted = peak;
   std::sort(sorted.begin(), sorted.end());

@@ -1,0 +1,203 @@
+// Times duvore-ensemble (not a test: it prints figures).
+//
+// 1. Where the time of a task goes, in this process through the library: one realization's
+//    fault model and source functions, then per block of sites the synthesis (with the
+//    result-file rounding) and the intensity measures, for the shipped example (nom 2048,
+//    32 sub-faults) and at full capacity (nom 4096, 203 sub-faults).
+// 2. Whole runs of the executable in a child process on a grid of sites at z = 0: wall time,
+//    CPU time and peak resident memory (wait4), and the throughput in site-realizations per
+//    second of wall time and per second of CPU time (all threads; on a machine shared with
+//    other work the wall time says more about the other work). Runs of 1,000 and 10,000 sites at
+//    the same block size show that memory is bounded by the blocks in flight, not by the number of
+//    sites; runs with other block sizes show what a block costs.
+// Usage: ensemble_bench [quick] ("quick" leaves out the 10,000-site run). Threads follow
+// OMP_NUM_THREADS, as in the program.
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "ensemble/measures.h"
+#include "ensemble/seeds.h"
+#include "ensemble/simulation_link.h"
+#include "ensemble/sites.h"
+
+#ifndef DUVORE_ENSEMBLE_EXECUTABLE
+#error "DUVORE_ENSEMBLE_EXECUTABLE must name the program to time"
+#endif
+#ifndef DUVORE_SOURCE_DIR
+#error "DUVORE_SOURCE_DIR must name the source tree"
+#endif
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+using namespace duvore::ensemble;
+
+double seconds_since(Clock::time_point t0) {
+  return std::chrono::duration<double>(Clock::now() - t0).count();
+}
+
+std::string read_text(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// The shipped example, and a full-capacity variant of it: 29 x 7 = 203 sub-faults and
+// nt = 8192 samples (nom 4096), 10 iterations.
+std::string full_capacity(std::string text) {
+  auto replace = [&](const std::string& from, const std::string& to) {
+    const std::size_t at = text.find(from);
+    if (at == std::string::npos) {
+      std::fprintf(stderr, "ensemble_bench: the example lacks \"%s\"\n", from.c_str());
+      std::exit(1);
+    }
+    text.replace(at, from.size(), to);
+  };
+  replace("0.01,4096", "0.01,8192");
+  replace("30000,15000,8,4,4", "29000,14000,29,7,4");
+  replace("0.5,5,321", "0.5,10,321");
+  // The sub-fault table: 203 rows in place of 32.
+  const std::size_t start = text.find("\n1,0.33,180,30");
+  const std::size_t end = text.find("\nRandom phases");
+  std::ostringstream rows;
+  for (int j = 1; j <= 203; ++j)
+    rows << "\n"
+         << j << "," << (j % 29 > 10 && j % 29 < 20 ? "1.1" : "0.33") << ",180,30,1.0,6.0,2.0,,";
+  text.replace(start, end - start, rows.str());
+  return text;
+}
+
+struct Stages {
+  double realize = 0, spectra = 0, measures = 0;
+  int sites = 0;
+};
+
+// One realization and `blocks` blocks of `block` sites on a ring around the fault.
+Stages time_stages(const fs::path& input, int block, int blocks) {
+  std::ostringstream warnings;
+  const Simulation sim(input.string(), warnings);
+  const ScenarioFacts& f = sim.facts();
+  const Measurer measurer(duvore::wave::Corrections{}, 0.05);
+  Stages s;
+  auto t0 = Clock::now();
+  const RealizationPtr r = sim.realize(realization_seeds(f.seeds, 1, f.draws_per_realization));
+  s.realize = seconds_since(t0);
+  std::vector<double> values;
+  for (int b = 0; b < blocks; ++b) {
+    std::vector<Site> sites;
+    for (int i = 0; i < block; ++i) {
+      const double a = 0.1 + 6.2 * (b * block + i) / (blocks * block);
+      sites.push_back({"s", 15000 + 25000 * std::cos(a), 25000 * std::sin(a), 0, {}});
+    }
+    t0 = Clock::now();
+    const duvore::wave::ResultSpectra spectra = sim.spectra(*r, sites);
+    s.spectra += seconds_since(t0);
+    t0 = Clock::now();
+    measurer.measure(spectra, values);
+    s.measures += seconds_since(t0);
+    s.sites += block;
+  }
+  return s;
+}
+
+struct Child {
+  double wall = 0, cpu = 0;
+  long maxrss_kb = 0;
+};
+
+double tv(const timeval& t) { return t.tv_sec + t.tv_usec * 1e-6; }
+
+Child run_ensemble(const fs::path& folder, const std::vector<std::string>& args) {
+  std::fflush(stdout);  // the child must not write this process's buffered lines again
+  const auto t0 = Clock::now();
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    if (::chdir(folder.c_str()) != 0) ::_exit(126);
+    std::FILE* quiet = std::freopen("/dev/null", "w", stdout);
+    (void)quiet;
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(DUVORE_ENSEMBLE_EXECUTABLE));
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    ::execv(DUVORE_ENSEMBLE_EXECUTABLE, argv.data());
+    ::_exit(127);
+  }
+  int status = 0;
+  rusage usage{};
+  if (pid < 0 || ::wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) ||
+      WEXITSTATUS(status) != 0) {
+    std::fprintf(stderr, "ensemble_bench: the run failed\n");
+    std::exit(1);
+  }
+  return {seconds_since(t0), tv(usage.ru_utime) + tv(usage.ru_stime), usage.ru_maxrss};
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const bool quick = argc > 1 && std::string(argv[1]) == "quick";
+  const fs::path folder =
+      fs::temp_directory_path() / ("ensemble-bench-" + std::to_string(::getpid()));
+  fs::create_directories(folder);
+  const std::string example =
+      read_text(fs::path(DUVORE_SOURCE_DIR) / "examples" / "varnak2x-in.csv");
+  std::ofstream(folder / "example.csv") << example;
+  std::ofstream(folder / "full.csv") << full_capacity(example);
+  const char* threads = std::getenv("OMP_NUM_THREADS");
+  std::printf("duvore-ensemble benchmark (OMP_NUM_THREADS=%s)\n\n", threads ? threads : "unset");
+
+  std::printf("Where a task's time goes (one realization, blocks of 64 sites):\n");
+  std::printf("  %-44s %10s %12s %12s %12s\n", "scenario", "sources s", "synthesis s", "measures s",
+              "ms per site");
+  for (const auto& [name, file, blocks] :
+       {std::tuple{"example: nom 2048, 32 sub-faults", "example.csv", 4},
+        std::tuple{"full capacity: nom 4096, 203 sub-faults", "full.csv", 2}}) {
+    const Stages s = time_stages(folder / file, 64, blocks);
+    std::printf("  %-44s %10.2f %12.2f %12.2f %12.1f\n", name, s.realize, s.spectra, s.measures,
+                1000 * (s.spectra + s.measures) / s.sites);
+  }
+
+  std::printf("\nWhole runs on a grid at z = 0 (the example scenario, one realization):\n");
+  std::printf("  %-30s %8s %9s %9s %12s %12s\n", "sites, block", "wall s", "CPU s", "peak MB",
+              "site-real./s", "per CPU s");
+  struct Run {
+    const char* grid;
+    int sites;
+    const char* block;
+  };
+  std::vector<Run> runs = {{"-20000,50000,7000,-25000,25000,5500", 110, "64"},
+                           {"-20000,50000,2250,-25000,25000,1600", 1024, "64"},
+                           {"-20000,50000,2250,-25000,25000,1600", 1024, "16"},
+                           {"-20000,50000,2250,-25000,25000,1600", 1024, "256"}};
+  if (!quick) runs.push_back({"-20000,50000,707,-25000,25000,505", 10000, "64"});
+  for (const Run& r : runs) {
+    const std::string out = "out-" + std::to_string(r.sites) + "-" + r.block;
+    const Child c =
+        run_ensemble(folder, {"example.csv", "--grid", r.grid, "--block", r.block, "-o", out});
+    const std::string table = read_text(folder / out / "sites.csv");
+    const long sites = static_cast<long>(std::count(table.begin(), table.end(), '\n')) - 1;
+    char label[64];
+    std::snprintf(label, sizeof label, "%ld sites, block %s", sites, r.block);
+    std::printf("  %-30s %8.1f %9.1f %9.1f %12.1f %12.1f\n", label, c.wall, c.cpu,
+                c.maxrss_kb / 1024.0, sites / c.wall, sites / c.cpu);
+    std::fflush(stdout);
+  }
+  std::error_code ec;
+  fs::remove_all(folder, ec);
+  return 0;
+}

@@ -1,0 +1,447 @@
+#include "ensemble/driver.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "ensemble/maps.h"
+#include "ensemble/measures.h"
+#include "ensemble/outputs.h"
+#include "ensemble/parts.h"
+#include "ensemble/plan.h"
+#include "ensemble/sha256.h"
+#include "ensemble/simulation_link.h"
+#include "ensemble/sites.h"
+#include "wave/corrections.h"
+#include "wave/wave_error.h"
+
+#ifndef DUVORE_VERSION
+#define DUVORE_VERSION "unknown"
+#endif
+
+namespace duvore::ensemble {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Everything every process reads before the work: the scenario, the sites, the corrections.
+struct Setup {
+  std::unique_ptr<Simulation> simulation;
+  std::vector<Site> sites;
+  std::unique_ptr<Measurer> measurer;
+  RunInfo info;
+  std::string run_json;
+};
+
+std::string file_name(const std::string& path) { return fs::path(path).filename().string(); }
+
+std::unique_ptr<Setup> prepare(const Options& o, std::ostream& warnings) {
+  auto s = std::make_unique<Setup>();
+  s->simulation = std::make_unique<Simulation>(o.input_file, warnings);
+  const ScenarioFacts& f = s->simulation->facts();
+  RunInfo& info = s->info;
+  info.version = DUVORE_VERSION;
+  info.input_name = file_name(o.input_file);
+  info.input_digest = sha256_of_file(o.input_file);
+  if (!o.sites_file.empty()) {
+    s->sites = read_sites(o.sites_file);
+    info.sites_from = "--sites";
+    info.sites_name = file_name(o.sites_file);
+    info.sites_digest = sha256_of_file(o.sites_file);
+  } else if (o.grid) {
+    s->sites = grid_sites(*o.grid);
+    info.sites_from = "--grid";
+    info.grid = o.grid;
+  } else {
+    s->sites = f.observation_points;
+    info.sites_from = "input file";
+    if (s->sites.empty())
+      throw usage_error(o.input_file +
+                        " has no observation points: give the sites with --sites "
+                        "FILE or --grid");
+  }
+  info.site_count = static_cast<std::int64_t>(s->sites.size());
+  s->simulation->check_sites(s->sites);
+
+  const int limit = realization_limit(f.draws_per_realization);
+  if (static_cast<long long>(o.first) + o.realizations > limit)
+    throw usage_error("--first " + std::to_string(o.first) + " --realizations " +
+                      std::to_string(o.realizations) + ": this scenario has realizations 0 to " +
+                      std::to_string(limit - 1) + " (each takes " +
+                      std::to_string(f.draws_per_realization) +
+                      " draws of a random stream whose period is 2^31 - 2)");
+
+  wave::Corrections corrections;
+  corrections.free_surface = o.free_surface;
+  if (!o.site_file.empty()) {
+    try {
+      corrections.site = wave::read_site_table(o.site_file);
+    } catch (const wave::WaveError& e) {
+      throw input_error(e.what());
+    }
+    corrections.site_name = o.site_file;
+    info.site_table_name = file_name(o.site_file);
+    info.site_table_digest = sha256_of_file(o.site_file);
+  }
+  corrections.highpass = o.highpass;
+  corrections.lowpass = o.lowpass;
+  s->measurer = std::make_unique<Measurer>(std::move(corrections), o.damping);
+  info.options = &o;
+  info.facts = &f;
+  s->run_json = run_json(info);
+  return s;
+}
+
+std::string read_whole(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+bool folder_has_entries(const fs::path& dir) {
+  std::error_code ec;
+  return fs::is_directory(dir, ec) && !fs::is_empty(dir, ec);
+}
+
+// What rank 0 found in the output folder.
+enum class FolderState { work, complete };
+
+// Checks the output folder against this run, clears it with --start-over, creates DIR/parts
+// with the run's description and returns the tasks whose results are not yet committed.
+FolderState prepare_folder(const Options& o, const Setup& s, const Plan& plan, const fs::path& dir,
+                           std::vector<std::int64_t>& pending) {
+  const fs::path parts = dir / "parts";
+  const fs::path final_json = dir / "run.json";
+  const fs::path parts_json = parts / "run.json";
+  std::error_code ec;
+  fs::create_directories(dir, ec);
+  if (ec || !fs::is_directory(dir))
+    throw output_error(dir.string() + ": cannot create the output folder");
+
+  const bool final_exists = fs::exists(final_json, ec);
+  const bool parts_key_exists = fs::exists(parts_json, ec);
+  bool foreign = false;
+  std::string why;
+  if (final_exists && read_whole(final_json) != s.run_json) {
+    foreign = true;
+    why = final_json.string() + " describes a different run";
+  } else if (parts_key_exists && read_whole(parts_json) != s.run_json) {
+    foreign = true;
+    why = parts_json.string() + " describes a different run";
+  } else if (!parts_key_exists && folder_has_entries(parts)) {
+    foreign = true;
+    why = parts.string() + " holds files of an unknown run";
+  }
+  if (foreign && !o.start_over)
+    throw Failure(Exit::stopped, why +
+                                     " (other input, sites or options); give another -o DIR, "
+                                     "or --start-over to replace what is there");
+  if (o.start_over) {
+    fs::remove_all(parts, ec);
+    for (const char* name : output_names) fs::remove(dir / name, ec);
+  } else if (final_exists) {
+    bool all = true;
+    for (const char* name : output_names) all = all && fs::exists(dir / name, ec);
+    if (all) return FolderState::complete;
+    // Outputs are missing: the run is done again, and run.json, which marks a complete run,
+    // goes until it is.
+    fs::remove(final_json, ec);
+  }
+  // Temporary files an interrupted run (kill -9) could not remove.
+  for (const auto& e : fs::directory_iterator(dir, ec)) {
+    const std::string name = e.path().filename().string();
+    for (const char* output : output_names)
+      if (name.rfind(std::string(output) + ".tmp", 0) == 0) fs::remove(e.path(), ec);
+  }
+  fs::create_directories(parts, ec);
+  if (ec || !fs::is_directory(parts))
+    throw output_error(parts.string() + ": cannot create the folder");
+  if (!fs::exists(parts_json, ec)) write_text(parts_json, s.run_json);
+
+  pending.clear();
+  const int columns = s.measurer->columns();
+  for (std::int64_t i = 0; i < plan.tasks(); ++i)
+    if (!read_part(parts, plan.task(i), columns)) pending.push_back(i);
+  return FolderState::work;
+}
+
+// A failure already named after its task.
+struct TaskFailure : Failure {
+  using Failure::Failure;
+};
+
+std::string describe(const Task& t) {
+  return "realization " + std::to_string(t.realization) + ", sites " +
+         std::to_string(t.first_site) + " to " + std::to_string(t.first_site + t.count - 1);
+}
+
+// Rank 0's bookkeeping of committed tasks, with a progress line per task.
+class Collector {
+ public:
+  Collector(const fs::path& parts, const Plan& plan, int columns, std::int64_t pending,
+            std::ostream& out)
+      : parts_(parts),
+        plan_(plan),
+        columns_(columns),
+        pending_(pending),
+        out_(out),
+        start_(std::chrono::steady_clock::now()) {}
+
+  void commit(std::int64_t index, const std::vector<double>& values, int from) {
+    const Task task = plan_.task(index);
+    if (values.size() != static_cast<std::size_t>(task.count) * static_cast<std::size_t>(columns_))
+      throw output_error("the result of " + describe(task) + " from rank " + std::to_string(from) +
+                         " has the wrong size");
+    try {
+      write_part(parts_, task, columns_, values);
+    } catch (const Failure& f) {
+      throw TaskFailure(f.status, "the task of " + describe(task) + " failed: " + f.what());
+    }
+    ++committed_;
+    const double elapsed =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
+    const std::int64_t done = plan_.tasks() - pending_ + committed_;
+    const double left =
+        elapsed / static_cast<double>(committed_) * static_cast<double>(pending_ - committed_);
+    char line[256];
+    std::snprintf(line, sizeof line,
+                  "  task %lld/%lld (%s, rank %d) done: %.1f %%, %.1f s, about %.0f s left\n",
+                  static_cast<long long>(index) + 1, static_cast<long long>(plan_.tasks()),
+                  describe(task).c_str(), from,
+                  100.0 * static_cast<double>(done) / static_cast<double>(plan_.tasks()), elapsed,
+                  left);
+    out_ << line << std::flush;
+  }
+
+  void drain(Comm& comm, bool wait) {
+    std::int64_t index = 0;
+    std::vector<double> values;
+    int from = 0;
+    while (committed_ < pending_ && comm.receive_result(index, values, from, wait))
+      commit(index, values, from);
+  }
+
+  bool finished() const { return committed_ >= pending_; }
+
+ private:
+  fs::path parts_;
+  const Plan& plan_;
+  int columns_;
+  std::int64_t pending_, committed_ = 0;
+  std::ostream& out_;
+  std::chrono::steady_clock::time_point start_;
+};
+
+// Computes tasks, reusing a realization's fault model and source functions for all its blocks.
+class Computer {
+ public:
+  Computer(const Setup& s, const Plan& plan) : s_(s), plan_(plan) {}
+  std::vector<double> compute(const Task& task) {
+    if (task.realization != current_) {
+      realization_.reset();
+      const ScenarioFacts& f = s_.simulation->facts();
+      realization_ = s_.simulation->realize(
+          realization_seeds(f.seeds, task.realization, f.draws_per_realization));
+      current_ = task.realization;
+    }
+    const std::span<const Site> sites(s_.sites.data() + task.first_site,
+                                      static_cast<std::size_t>(task.count));
+    std::vector<double> values;
+    s_.measurer->measure(s_.simulation->spectra(*realization_, sites), values);
+    return values;
+  }
+
+ private:
+  const Setup& s_;
+  const Plan& plan_;
+  RealizationPtr realization_;
+  int current_ = -1;
+};
+
+std::string units_text(const wave::UnitScale& scale, double damping) {
+  char pct[32];
+  std::snprintf(pct, sizeof pct, "%g", 100 * damping);
+  return std::string("units: ") + scale.acc_name + ", " + scale.vel_name + ", " + scale.disp_name +
+         "; PSA at " + pct + " % damping; JMA level in cm/s2";
+}
+
+void write_outputs(const Options& o, const Setup& s, const Plan& plan, const fs::path& dir,
+                   std::ostream& out) {
+  const ScenarioFacts& f = s.simulation->facts();
+  write_text(dir / "sites.csv", sites_csv(s.sites, f.plane));
+  Assembly a;
+  a.dir = dir;
+  a.parts_dir = dir / "parts";
+  a.sites = &s.sites;
+  a.plan = &plan;
+  a.measurer = s.measurer.get();
+  a.scale = wave::unit_scale(o.units);
+  const std::string range = o.realizations == 1
+                                ? "realization " + std::to_string(o.first)
+                                : "realizations " + std::to_string(o.first) + " to " +
+                                      std::to_string(o.first + o.realizations - 1);
+  char mw[32];
+  std::snprintf(mw, sizeof mw, "Mw %.2f", f.moment_magnitude);
+  a.header = {"duvore-ensemble: " + s.info.input_name + " (" + mw + ", " +
+                  std::to_string(f.subfaults) + " sub-faults); " + range + "; " +
+                  std::to_string(s.sites.size()) + " sites",
+              "corrections: " + wave::describe_corrections(s.measurer->corrections()),
+              units_text(a.scale, o.damping)};
+  const Medians medians = write_tables(a);
+  write_text(dir / "sitemesh.csv", sitemesh_csv(s.sites));
+
+  const wave::Corrections& c = s.measurer->corrections();
+  auto hertz = [](const std::optional<double>& f) {
+    if (!f) return std::string("none");
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%g Hz", *f);
+    return std::string(buf);
+  };
+  const std::string notes = "median of " + range + " | free surface " +
+                            (c.free_surface ? "x2" : "no") + " | site " +
+                            (c.site ? c.site_name : std::string("none")) + " | high-pass " +
+                            hertz(c.highpass) + " | low-pass " + hertz(c.lowpass);
+  const struct {
+    const char* file;
+    const char* what;
+    const std::vector<double>* values;
+  } maps[] = {{"map-PGA.png", "PGA (RotD50)", &medians.pga},
+              {"map-PSA-1.0s.png", "PSA (RotD50) at 1.0 s", &medians.psa_1s}};
+  for (const auto& m : maps) {
+    MapData d;
+    d.title = std::string("median ") + m.what + ": " + s.info.input_name;
+    d.notes = notes;
+    d.quantity = std::string("median ") + m.what + " (" + a.scale.acc_name + ")";
+    double lo = 0, hi = 0;
+    for (double v : *m.values)
+      if (v > 0) lo = lo > 0 ? std::min(lo, v) : v, hi = std::max(hi, v);
+    char span[64];
+    std::snprintf(span, sizeof span, ": %.3g to %.3g", lo, hi);
+    d.quantity += span;
+    d.sites = &s.sites;
+    d.values = *m.values;
+    d.grid = o.grid;
+    d.fault = f.plane;
+    d.epicentre_x = f.xh;
+    d.epicentre_y = f.yh;
+    try {
+      draw_map((dir / m.file).string(), d);
+    } catch (const wave::WaveError& e) {
+      throw output_error(e.what());
+    }
+  }
+  write_text(dir / "run.json", s.run_json);
+  std::error_code ec;
+  fs::remove_all(dir / "parts", ec);
+  out << "  written to " << dir.string()
+      << ": sites.csv, intensity-measures.csv, statistics.csv, sitemesh.csv, gmf-data.csv, "
+         "map-PGA.png, map-PSA-1.0s.png, run.json\n";
+}
+
+void report(std::ostream& err, const Comm& comm, const std::string& message) {
+  err << "duvore-ensemble: ";
+  if (comm.size() > 1 && comm.rank() != 0) err << "rank " << comm.rank() << ": ";
+  err << message << "\n" << std::flush;
+}
+
+}  // namespace
+
+Exit run_ensemble(const Options& o, Comm& comm, std::ostream& out, std::ostream& err) {
+  const bool root = comm.rank() == 0;
+
+  // Every process reads the scenario, the sites and the tables.
+  std::ostream no_warnings(nullptr);
+  std::unique_ptr<Setup> setup;
+  int local = 0;
+  std::string message;
+  try {
+    setup = prepare(o, root ? err : no_warnings);
+  } catch (const Failure& f) {
+    local = static_cast<int>(f.status);
+    message = f.what();
+    if (f.usage) message += "\n(duvore-ensemble --help lists the options)";
+  }
+  // Rank 0 speaks for all; another rank only when it alone failed (a file it cannot see).
+  const int root_status = comm.broadcast(local);
+  if (local != 0 && (root || root_status == 0)) report(err, comm, message);
+  if (const int any = comm.max_over_ranks(local); any != 0) return static_cast<Exit>(any);
+  const Setup& s = *setup;
+
+  const Plan plan(o.first, o.realizations, static_cast<std::int64_t>(s.sites.size()), o.block);
+  const fs::path dir = output_folder(o);
+  std::vector<std::int64_t> pending;
+  int state = 0;  // rank 0's verdict: 0 work, -1 complete, else an exit status
+  if (root) {
+    try {
+      if (prepare_folder(o, s, plan, dir, pending) == FolderState::complete) state = -1;
+    } catch (const Failure& f) {
+      report(err, comm, f.what());
+      state = static_cast<int>(f.status);
+    }
+  }
+  state = comm.broadcast(state);
+  if (state == -1) {
+    if (root) out << "  " << dir.string() << " holds the complete outputs of this run already\n";
+    return Exit::success;
+  }
+  if (state != 0) return static_cast<Exit>(state);
+  comm.broadcast(pending);
+
+  const int columns = s.measurer->columns();
+  if (root) {
+    const ScenarioFacts& f = s.simulation->facts();
+    out << "duvore-ensemble: " << s.info.input_name << ": " << s.sites.size() << " sites, "
+        << "realizations " << o.first << " to " << o.first + o.realizations - 1 << "; "
+        << plan.tasks() << " tasks of up to " << plan.block() << " sites, "
+        << plan.tasks() - static_cast<std::int64_t>(pending.size()) << " done before, "
+        << pending.size() << " to do on " << comm.size() << " process(es); " << f.subfaults
+        << " sub-faults, nom " << f.nom << "\n"
+        << std::flush;
+  }
+  Collector collector(dir / "parts", plan, columns, static_cast<std::int64_t>(pending.size()), out);
+  Computer computer(s, plan);
+  for (const std::int64_t index : share_of_rank(pending, comm.rank(), comm.size())) {
+    const Task task = plan.task(index);
+    try {
+      const std::vector<double> values = computer.compute(task);
+      if (root) {
+        collector.commit(index, values, 0);
+        collector.drain(comm, false);
+      } else {
+        comm.send_result(index, values);
+      }
+    } catch (const std::exception& e) {
+      const auto* f = dynamic_cast<const Failure*>(&e);
+      const Exit status = f != nullptr && f->status != Exit::success ? f->status : Exit::failed;
+      if (dynamic_cast<const TaskFailure*>(&e) != nullptr)
+        report(err, comm, e.what());
+      else
+        report(err, comm, "the task of " + describe(task) + " failed: " + e.what());
+      if (comm.size() > 1) comm.abort(static_cast<int>(status));
+      return status;
+    }
+  }
+  if (!root) {
+    comm.finish_sending();
+    return Exit::success;
+  }
+  try {
+    collector.drain(comm, true);
+    write_outputs(o, s, plan, dir, out);
+  } catch (const Failure& f) {
+    report(err, comm, f.what());
+    if (comm.size() > 1) comm.abort(static_cast<int>(f.status));
+    return f.status;
+  }
+  return Exit::success;
+}
+
+}  // namespace duvore::ensemble

@@ -1,0 +1,34 @@
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "ensemble/comm.h"
+#include "ensemble/driver.h"
+#include "fmtio/output_file.h"
+
+// Under LeakSanitizer: fontconfig (behind the cairo PNG device) and libltdl (PLplot's driver
+// loader) keep process-lifetime caches they never free; only those libraries are suppressed.
+extern "C" const char* __lsan_default_suppressions() {  // NOLINT(bugprone-reserved-identifier)
+  return "leak:libfontconfig.so\nleak:libltdl.so\n";
+}
+
+int main(int argc, char** argv) {
+  using namespace duvore::ensemble;
+  std::ios::sync_with_stdio(false);
+  Comm comm(&argc, &argv);
+  Options options;
+  try {
+    options = parse_options(std::vector<std::string>(argv + 1, argv + argc));
+  } catch (const Failure& f) {
+    if (comm.rank() == 0)
+      std::cerr << "duvore-ensemble: " << f.what()
+                << "\n(duvore-ensemble --help lists the options)\n";
+    return static_cast<int>(f.status);
+  }
+  if (options.help) {
+    if (comm.rank() == 0) std::cout << usage_text;
+    return 0;
+  }
+  duvore::fmtio::remove_temporaries_on_signals();
+  return static_cast<int>(run_ensemble(options, comm, std::cout, std::cerr));
+}

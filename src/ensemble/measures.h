@@ -1,0 +1,76 @@
+// The intensity measures of an ensemble's sites, computed with the companion tool's waveform
+// and intensity-measure code from spectra in memory.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "wave/corrections.h"
+#include "wave/intensity.h"
+#include "wave/result_file.h"
+#include "wave/waveform.h"
+
+namespace duvore::ensemble {
+
+// The value the result file holds for a spectrum value v: v written as E12.5 and read back
+// as duvore-wave reads it; and the same for the frequency step, written as F10.6. The ensemble
+// takes the simulated spectra through these, so that its measures are exactly those that
+// duvore-wave computes from a result file of the same realization.
+double as_result_value(double v);
+double as_result_dom(double dom);
+// as_result_value the straightforward way, through the result file's text (the reference of
+// the test; as_result_value takes a shorter path to the same number).
+double as_result_value_by_text(double v);
+
+// What a column holds, which decides its unit.
+enum class Quantity { acceleration, velocity, displacement, jma_level, intensity };
+
+struct Column {
+  std::string name;  // without the unit: "PGA-RotD50", "PSA-RotD50-1.0s", "JMA level"
+  Quantity quantity;
+};
+
+// The columns of a site's measures, in order: PGA, PGV and PGD of x, y, z and their RotD50
+// and RotD100; PSA (RotD50) at each period; the JMA level (cm/s2), the computed intensity and
+// the intensity as reported.
+std::vector<Column> measure_columns(const std::vector<double>& periods);
+
+// A period as the column names write it: four significant digits, at least one decimal
+// ("0.01", "0.01122", "1.0", "10.0").
+std::string period_label(double period);
+
+// The unit of a column in `scale` ("m/s2", "cm/s", "cm/s2", "" for intensities) and the factor
+// from the SI value.
+const char* unit_of(Quantity q, const wave::UnitScale& scale);
+double factor_of(Quantity q, const wave::UnitScale& scale);
+
+// A column's name with its unit in parentheses: "PGA-RotD50(m/s2)", "JMA intensity".
+std::string column_heading(const Column& c, const wave::UnitScale& scale);
+
+// The values of one site in the order of measure_columns, in SI units (m/s2, m/s, m), the JMA
+// level in cm/s2.
+void site_values(const wave::PointMeasures& m, double* out);
+
+// The intensity measures of every point of `spectra` (ordinary convention, as point_spectra
+// reads it with SignConvention::minus_iwt): corrections, time histories and measures exactly
+// as duvore-wave computes them. Points are spread over threads; each point's values are the
+// same whatever the thread count.
+class Measurer {
+ public:
+  Measurer(wave::Corrections corrections, double damping);
+  int columns() const { return static_cast<int>(columns_.size()); }
+  const std::vector<Column>& column_list() const { return columns_; }
+  const std::vector<double>& periods() const { return periods_; }
+  const wave::Corrections& corrections() const { return corrections_; }
+  double damping() const { return damping_; }
+  // values[point * columns() + c]; resized to spectra.nob * columns().
+  void measure(const wave::ResultSpectra& spectra, std::vector<double>& values) const;
+
+ private:
+  wave::Corrections corrections_;
+  double damping_;
+  std::vector<double> periods_;
+  std::vector<Column> columns_;
+};
+
+}  // namespace duvore::ensemble

@@ -1,0 +1,49 @@
+// The command line of duvore-ensemble.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "wave/waveform.h"
+
+namespace duvore::ensemble {
+
+// A rectangular grid of sites at z = 0: x = xmin + i dx for i = 0, 1, ... while x <= xmax
+// (with a relative allowance of 1e-9 of the step for rounding), the same for y.
+struct GridSpec {
+  double xmin = 0, xmax = 0, dx = 0, ymin = 0, ymax = 0, dy = 0;
+};
+
+struct Options {
+  std::string input_file;
+  std::string sites_file;        // --sites; empty: the grid or the input file's points
+  std::optional<GridSpec> grid;  // --grid
+  int realizations = 1;          // --realizations
+  int first = 0;                 // --first
+  // The companion tool's corrections and choices, with its names and meanings.
+  bool free_surface = false;
+  std::string site_file;                    // --site (amplification table)
+  std::optional<double> highpass, lowpass;  // Hz
+  double damping = 0.05;
+  wave::Units units = wave::Units::m;
+  int block = 0;            // --block, sites per task; 0: the default
+  std::string out_dir;      // -o; empty: the folder "ensemble" beside the input file
+  bool start_over = false;  // --start-over
+  bool help = false;
+};
+
+// Sites per task when --block is not given: small enough that a block's spectra and time
+// histories stay a few tens of megabytes at full capacity, large enough that a task's fixed
+// costs (one call of the synthesis, one part file) do not matter.
+inline constexpr int default_block = 64;
+
+// Parses the arguments after the program name. Throws Failure (usage) with a one-line message.
+Options parse_options(const std::vector<std::string>& args);
+
+// The output folder: -o DIR, or "ensemble" beside the input file.
+std::string output_folder(const Options& options);
+
+extern const char* const usage_text;
+
+}  // namespace duvore::ensemble

@@ -1,0 +1,339 @@
+#include "ensemble/outputs.h"
+
+#include <charconv>
+#include <cstdio>
+
+#include "ensemble/errors.h"
+#include "ensemble/parts.h"
+#include "ensemble/statistics.h"
+#include "fmtio/io_error.h"
+#include "fmtio/output_file.h"
+#include "wave/report.h"
+
+namespace duvore::ensemble {
+
+namespace {
+
+void append_fixed1(std::string& out, double v) {
+  char buf[48];
+  std::snprintf(buf, sizeof buf, "%.1f", v);
+  out += buf;
+}
+
+// Appends the header lines "# ..." of a table.
+void append_comments(std::string& out, const std::vector<std::string>& header) {
+  for (const std::string& line : header) out.append("# ").append(line).append("\n");
+}
+
+std::vector<double> read_task(const Assembly& a, const Task& task) {
+  std::optional<std::vector<double>> values = read_part(a.parts_dir, task, a.measurer->columns());
+  if (!values)
+    throw output_error(part_path(a.parts_dir, task).string() + ": the result of realization " +
+                       std::to_string(task.realization) + ", sites " +
+                       std::to_string(task.first_site) + " to " +
+                       std::to_string(task.first_site + task.count - 1) +
+                       " is missing or damaged; run the same command again to compute it");
+  return std::move(*values);
+}
+
+// A table written as it is formed: the buffer goes to the file every few megabytes.
+class Table {
+ public:
+  explicit Table(const std::filesystem::path& path) try : file_(path) {
+  } catch (const fmtio::IoError& e) {
+    throw output_error(e.what());
+  }
+  std::string& text() { return file_.buffer(); }
+  void row_done() {
+    try {
+      file_.written();
+    } catch (const fmtio::IoError& e) {
+      throw output_error(e.what());
+    }
+  }
+  void commit() {
+    try {
+      file_.commit();
+    } catch (const fmtio::IoError& e) {
+      throw output_error(e.what());
+    }
+  }
+
+ private:
+  fmtio::OutputFile file_;
+};
+
+// Columns of gmf-data.csv: PGA, PGV and PSA at every period, all RotD50.
+struct GmfColumn {
+  std::string heading;
+  std::size_t column;  // in the measures
+  double factor;       // from SI
+};
+
+std::vector<GmfColumn> gmf_columns(const Measurer& m) {
+  std::vector<GmfColumn> g;
+  const std::vector<Column>& c = m.column_list();
+  for (std::size_t i = 0; i < c.size(); ++i) {
+    if (c[i].name == "PGA-RotD50") g.push_back({"gmv_PGA", i, 1 / wave::kGravity});
+    if (c[i].name == "PGV-RotD50") g.push_back({"gmv_PGV", i, 100});
+  }
+  for (std::size_t k = 0; k < m.periods().size(); ++k) {
+    const std::string name = "PSA-RotD50-" + period_label(m.periods()[k]) + "s";
+    for (std::size_t i = 0; i < c.size(); ++i)
+      if (c[i].name == name)
+        g.push_back({"gmv_SA(" + period_label(m.periods()[k]) + ")", i, 1 / wave::kGravity});
+  }
+  return g;
+}
+
+std::size_t column_named(const Measurer& m, const std::string& name) {
+  const std::vector<Column>& c = m.column_list();
+  for (std::size_t i = 0; i < c.size(); ++i)
+    if (c[i].name == name) return i;
+  throw std::logic_error("no measure " + name);
+}
+
+}  // namespace
+
+void write_text(const std::filesystem::path& path, const std::string& text) {
+  try {
+    fmtio::OutputFile file(path);
+    file.write(text);
+    file.commit();
+  } catch (const fmtio::IoError& e) {
+    throw output_error(e.what());
+  }
+}
+
+void append_number(std::string& out, double v) { wave::append_number(out, v); }
+
+void append_shortest(std::string& out, double v) {
+  char buf[32];
+  const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
+  out.append(buf, ec == std::errc() ? end : buf);
+}
+
+std::string sites_csv(const std::vector<Site>& sites, const FaultPlane& plane) {
+  std::string out = "site_id,site,x(m),y(m),z(m),vs30(m/s),Rrup(m),Rjb(m)\n";
+  for (std::size_t i = 0; i < sites.size(); ++i) {
+    const Site& s = sites[i];
+    out.append(std::to_string(i)).append(",").append(s.name).append(",");
+    append_shortest(out, s.x);
+    out += ',';
+    append_shortest(out, s.y);
+    out += ',';
+    append_shortest(out, s.z);
+    out += ',';
+    if (s.vs30) append_shortest(out, *s.vs30);
+    out += ',';
+    append_fixed1(out, rupture_distance(plane, s.x, s.y, s.z));
+    out += ',';
+    append_fixed1(out, joyner_boore_distance(plane, s.x, s.y));
+    out += '\n';
+  }
+  return out;
+}
+
+std::string sitemesh_csv(const std::vector<Site>& sites) {
+  std::string out = "site_id,x,y,custom_site_id\n";
+  for (std::size_t i = 0; i < sites.size(); ++i) {
+    out.append(std::to_string(i)).append(",");
+    append_shortest(out, sites[i].x);
+    out += ',';
+    append_shortest(out, sites[i].y);
+    out.append(",").append(sites[i].name).append("\n");
+  }
+  return out;
+}
+
+Medians write_tables(const Assembly& a) {
+  const Plan& plan = *a.plan;
+  const Measurer& m = *a.measurer;
+  const std::vector<Site>& sites = *a.sites;
+  const std::vector<Column>& columns = m.column_list();
+  const auto width = static_cast<std::size_t>(m.columns());
+  std::vector<double> factor(width);
+  for (std::size_t c = 0; c < width; ++c) factor[c] = factor_of(columns[c].quantity, a.scale);
+  const std::vector<GmfColumn> gmf = gmf_columns(m);
+
+  // Realization by realization: one row per realization and site.
+  {
+    Table measures(a.dir / "intensity-measures.csv");
+    Table gmf_data(a.dir / "gmf-data.csv");
+    std::string& t = measures.text();
+    append_comments(t, a.header);
+    t += "realization,site_id,site";
+    for (const Column& c : columns) t.append(",").append(column_heading(c, a.scale));
+    t += '\n';
+    std::string& g = gmf_data.text();
+    g += "event_id,site_id";
+    for (const GmfColumn& c : gmf) g.append(",").append(c.heading);
+    g += '\n';
+    for (std::int64_t index = 0; index < plan.tasks(); ++index) {
+      const Task task = plan.task(index);
+      const std::vector<double> values = read_task(a, task);
+      const std::string realization = std::to_string(task.realization);
+      for (int i = 0; i < task.count; ++i) {
+        const std::int64_t site = task.first_site + i;
+        const double* v = values.data() + static_cast<std::size_t>(i) * width;
+        const std::string id = std::to_string(site);
+        t.append(realization).append(",").append(id).append(",");
+        t.append(sites[static_cast<std::size_t>(site)].name);
+        for (std::size_t c = 0; c < width; ++c) {
+          t += ',';
+          append_number(t, v[c] * factor[c]);
+        }
+        t += '\n';
+        measures.row_done();
+        g.append(realization).append(",").append(id);
+        for (const GmfColumn& c : gmf) {
+          g += ',';
+          append_number(g, v[c.column] * c.factor);
+        }
+        g += '\n';
+        gmf_data.row_done();
+      }
+    }
+    measures.commit();
+    gmf_data.commit();
+  }
+
+  // Block of sites by block: every realization of the block's sites at once.
+  Medians medians;
+  medians.pga.assign(sites.size(), 0.0);
+  medians.psa_1s.assign(sites.size(), 0.0);
+  const std::size_t pga = column_named(m, "PGA-RotD50");
+  const std::size_t psa_1s = column_named(m, "PSA-RotD50-1.0s");
+  Table statistics(a.dir / "statistics.csv");
+  std::string& s = statistics.text();
+  append_comments(s, a.header);
+  s += "site_id,site,measure,geometric_mean,sigma_ln,p16,p50,p84\n";
+  const auto nr = static_cast<std::size_t>(plan.realizations());
+  std::vector<std::vector<double>> block(nr);
+  std::vector<double> series(nr);
+  for (std::int64_t b = 0; b < plan.blocks(); ++b) {
+    for (std::size_t r = 0; r < nr; ++r)
+      block[r] = read_task(a, plan.task(static_cast<std::int64_t>(r) * plan.blocks() + b));
+    const Task first = plan.task(b);
+    for (int i = 0; i < first.count; ++i) {
+      const std::int64_t site = first.first_site + i;
+      const std::string lead =
+          std::to_string(site) + "," + sites[static_cast<std::size_t>(site)].name;
+      for (std::size_t c = 0; c < width; ++c) {
+        // Intensities are logarithms of the JMA level already; their statistics follow from
+        // the level's.
+        if (columns[c].quantity == Quantity::intensity) continue;
+        for (std::size_t r = 0; r < nr; ++r)
+          series[r] = block[r][static_cast<std::size_t>(i) * width + c] * factor[c];
+        const Summary sum = summarize(series);
+        s.append(lead).append(",").append(column_heading(columns[c], a.scale)).append(",");
+        if (sum.geometric_mean) append_number(s, *sum.geometric_mean);
+        s += ',';
+        if (sum.sigma_ln) append_number(s, *sum.sigma_ln);
+        for (double p : {sum.p16, sum.p50, sum.p84}) {
+          s += ',';
+          append_number(s, p);
+        }
+        s += '\n';
+        statistics.row_done();
+        if (c == pga) medians.pga[static_cast<std::size_t>(site)] = sum.p50;
+        if (c == psa_1s) medians.psa_1s[static_cast<std::size_t>(site)] = sum.p50;
+      }
+    }
+  }
+  statistics.commit();
+  return medians;
+}
+
+namespace {
+
+void json_string(std::string& out, const std::string& s) {
+  out += '"';
+  for (char c : s) {
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += c;
+    } else if (static_cast<unsigned char>(c) < 0x20) {
+      char buf[8];
+      std::snprintf(buf, sizeof buf, "\\u%04x",
+                    static_cast<unsigned>(static_cast<unsigned char>(c)));
+      out += buf;
+    } else {
+      out += c;
+    }
+  }
+  out += '"';
+}
+
+std::string json_number(double v) {
+  std::string s;
+  append_shortest(s, v);
+  return s;
+}
+
+std::string json_optional(const std::optional<double>& v) {
+  return v ? json_number(*v) : std::string("null");
+}
+
+}  // namespace
+
+std::string run_json(const RunInfo& info) {
+  const Options& o = *info.options;
+  const ScenarioFacts& f = *info.facts;
+  std::string j = "{\n  \"program\": \"duvore-ensemble\",\n  \"version\": ";
+  json_string(j, info.version);
+  j += ",\n  \"input\": {\"file\": ";
+  json_string(j, info.input_name);
+  j += ", \"sha256\": ";
+  json_string(j, info.input_digest);
+  j += "},\n  \"scenario\": {\"subfaults\": " + std::to_string(f.subfaults) +
+       ", \"nom\": " + std::to_string(f.nom) + ", \"dom\": " + json_number(f.dom) +
+       ", \"moment_magnitude\": " + json_number(f.moment_magnitude) +
+       "},\n  \"sites\": {\"from\": ";
+  json_string(j, info.sites_from);
+  if (!info.sites_name.empty()) {
+    j += ", \"file\": ";
+    json_string(j, info.sites_name);
+    j += ", \"sha256\": ";
+    json_string(j, info.sites_digest);
+  }
+  if (info.grid) {
+    const GridSpec& g = *info.grid;
+    j += ", \"grid\": [";
+    const double v[6] = {g.xmin, g.xmax, g.dx, g.ymin, g.ymax, g.dy};
+    for (int i = 0; i < 6; ++i) j += (i ? ", " : "") + json_number(v[i]);
+    j += "]";
+  }
+  j += ", \"count\": " + std::to_string(info.site_count) + "},\n";
+  j += "  \"options\": {\"realizations\": " + std::to_string(o.realizations) +
+       ", \"first\": " + std::to_string(o.first) +
+       ", \"free_surface\": " + (o.free_surface ? "true" : "false") + ", \"site\": ";
+  if (o.site_file.empty()) {
+    j += "null";
+  } else {
+    j += "{\"file\": ";
+    json_string(j, info.site_table_name);
+    j += ", \"sha256\": ";
+    json_string(j, info.site_table_digest);
+    j += "}";
+  }
+  j += ", \"highpass\": " + json_optional(o.highpass) +
+       ", \"lowpass\": " + json_optional(o.lowpass) + ", \"damping\": " + json_number(o.damping) +
+       ", \"units\": ";
+  json_string(j, o.units == wave::Units::m ? "m" : o.units == wave::Units::gal ? "gal" : "g");
+  j += "},\n  \"seeds\": {\"input\": {\"phase\": " + std::to_string(f.seeds.phase) +
+       ", \"rupture\": " + std::to_string(f.seeds.rupture) +
+       "}, \"draws_per_realization\": " + std::to_string(f.draws_per_realization) +
+       ",\n    \"realizations\": [";
+  for (int r = o.first; r < o.first + o.realizations; ++r) {
+    const Seeds s = realization_seeds(f.seeds, r, f.draws_per_realization);
+    j += r == o.first ? "\n" : ",\n";
+    j += "      {\"realization\": " + std::to_string(r) +
+         ", \"phase\": " + std::to_string(s.phase) + ", \"rupture\": " + std::to_string(s.rupture) +
+         "}";
+  }
+  j += "\n    ]\n  }\n}\n";
+  return j;
+}
+
+}  // namespace duvore::ensemble

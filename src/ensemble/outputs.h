@@ -1,0 +1,79 @@
+// The outputs of an ensemble, written by rank 0 once every task has been committed: tables
+// assembled from the part files in a fixed order (realizations, then sites), so that their
+// bytes do not depend on how the tasks were computed.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "ensemble/geometry.h"
+#include "ensemble/measures.h"
+#include "ensemble/options.h"
+#include "ensemble/plan.h"
+#include "ensemble/simulation_link.h"
+#include "ensemble/sites.h"
+
+namespace duvore::ensemble {
+
+// The final files, in the order they are written; run.json, written last, marks a complete run.
+inline const char* const output_names[] = {
+    "sites.csv",   "intensity-measures.csv", "statistics.csv", "sitemesh.csv", "gmf-data.csv",
+    "map-PGA.png", "map-PSA-1.0s.png",       "run.json"};
+
+// Writes `text` to `path` whole or not at all (through fmtio::OutputFile). Throws Failure
+// (failed) naming the file.
+void write_text(const std::filesystem::path& path, const std::string& text);
+
+// A number as the tables write it (seven significant digits, as duvore-wave's tables), and a
+// coordinate in the shortest form that reads back to the same double.
+void append_number(std::string& out, double v);
+void append_shortest(std::string& out, double v);
+
+// sites.csv: id, name, coordinates, vs30 and the distances to the fault.
+std::string sites_csv(const std::vector<Site>& sites, const FaultPlane& plane);
+
+// sitemesh.csv: site id, x, y (m) and the name as custom_site_id.
+std::string sitemesh_csv(const std::vector<Site>& sites);
+
+// Everything the tables are assembled from.
+struct Assembly {
+  std::filesystem::path dir;        // the output folder
+  std::filesystem::path parts_dir;  // the committed tasks
+  const std::vector<Site>* sites = nullptr;
+  const Plan* plan = nullptr;
+  const Measurer* measurer = nullptr;
+  wave::UnitScale scale{};
+  std::vector<std::string> header;  // comment lines of the two large tables
+};
+
+// What the maps show: per site the median over the realizations of PGA (RotD50) and of PSA
+// (RotD50) at 1 s, in the units of the tables.
+struct Medians {
+  std::vector<double> pga, psa_1s;
+};
+
+// Writes intensity-measures.csv and gmf-data.csv (realization by realization, reading one part
+// file at a time) and statistics.csv (block of sites by block, reading the block's part of
+// every realization), and returns the medians of the maps. Throws Failure (failed) for a part
+// file that is missing or damaged and for an output that cannot be written.
+Medians write_tables(const Assembly& a);
+
+// The description of a run in run.json: what was run and how to reproduce it, and nothing that
+// depends on how it was run (the folder, the block size, the processes), so that the text also
+// identifies a run that an output folder belongs to.
+struct RunInfo {
+  std::string version;
+  std::string input_name, input_digest;
+  std::string sites_from;  // "input file", "--sites", "--grid"
+  std::string sites_name, sites_digest;
+  std::optional<GridSpec> grid;
+  std::int64_t site_count = 0;
+  const Options* options = nullptr;
+  std::string site_table_name, site_table_digest;
+  const ScenarioFacts* facts = nullptr;
+};
+std::string run_json(const RunInfo& info);
+
+}  // namespace duvore::ensemble

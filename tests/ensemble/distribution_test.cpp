@@ -1,0 +1,210 @@
+// Byte-identical outputs for any thread count, block size and number of MPI processes, restarts
+// after a kill, a failed task, and a second run into the same folder.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <memory>
+#include <sstream>
+#include <thread>
+
+#include "ensemble/process.h"
+
+namespace duvore::ensemble {
+namespace {
+
+using namespace duvore::ensemble::testing;
+
+// The shipped example on a shorter grid (nt 1024, so nom 512) at eleven sites over three
+// realizations: 33 tasks with --block 1. The reference run uses the defaults.
+class EnsembleDistribution : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    shared_folder = std::make_unique<TempFolder>();
+    std::string input = read_file(fs::path(DUVORE_SOURCE_DIR) / "examples" / "varnak2x-in.csv");
+    const std::size_t grid = input.find("0.01,4096");
+    ASSERT_NE(grid, std::string::npos);
+    input.replace(grid, 9, "0.01,1024");
+    write_file(*shared_folder / "in.csv", input);
+    std::ostringstream sites;
+    sites << "name,x,y,z,vs30\n";
+    for (int i = 0; i < 11; ++i)
+      sites << "S" << i << "," << -5000 + 4000 * i << "," << 3000 + 1500 * (i % 4) << ",0,"
+            << 300 + 40 * i << "\n";
+    write_file(*shared_folder / "sites.csv", sites.str());
+    const Outcome r = run_in(shared_folder->path(), ensemble_command(args("reference")));
+    ASSERT_EQ(r.status, 0) << r.err;
+    reference_files = folder_contents(*shared_folder / "reference");
+  }
+  static void TearDownTestSuite() { shared_folder.reset(); }
+
+  static std::string args(const std::string& out) {
+    return "in.csv --sites sites.csv --realizations 3 --first 2 --highpass 0.1 -o " + out;
+  }
+  static fs::path path(const std::string& name) { return *shared_folder / name; }
+
+  static void expect_reference(const std::string& out) {
+    const auto files = folder_contents(path(out));
+    ASSERT_EQ(files.size(), reference_files.size()) << out;
+    for (const auto& [name, bytes] : reference_files) {
+      const auto it = files.find(name);
+      ASSERT_NE(it, files.end()) << out << " lacks " << name;
+      EXPECT_TRUE(it->second == bytes) << out << "/" << name << " differs from the reference";
+    }
+  }
+
+  // The processes of session `sid` (mpirun places every rank in a process group of its own,
+  // but they stay in the session of the job).
+  static std::vector<pid_t> session_members(pid_t sid) {
+    std::vector<pid_t> members;
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator("/proc", ec)) {
+      const std::string name = e.path().filename().string();
+      if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+      const std::string stat = read_file(e.path() / "stat");
+      const std::size_t close = stat.rfind(')');
+      if (close == std::string::npos) continue;
+      std::istringstream fields(stat.substr(close + 1));
+      std::string state;
+      long ppid = 0, pgrp = 0, session = 0;
+      if (fields >> state >> ppid >> pgrp >> session && session == sid && state != "Z")
+        members.push_back(static_cast<pid_t>(std::stol(name)));
+    }
+    return members;
+  }
+
+  // Starts `command` in a session of its own and kills every process of it (kill -9 of the
+  // whole job) once `parts` part files are committed. Returns whether it was killed before it
+  // finished.
+  static bool run_and_kill(const std::string& command, const std::string& out, int parts) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+      ::setsid();
+      const std::string line =
+          "cd '" + shared_folder->path().string() + "' && " + command + " >/dev/null 2>&1";
+      ::execl("/bin/sh", "sh", "-c", line.c_str(), static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    bool killed = false;
+    for (int i = 0; i < 30000 && !killed; ++i) {
+      int status = 0;
+      if (::waitpid(child, &status, WNOHANG) == child) return false;
+      int committed = 0;
+      std::error_code ec;
+      for (const auto& e : fs::directory_iterator(path(out) / "parts", ec))
+        if (e.path().filename().string().ends_with(".part")) ++committed;
+      if (committed >= parts) {
+        for (int round = 0; round < 500; ++round) {
+          const std::vector<pid_t> members = session_members(child);
+          if (members.empty()) break;
+          for (const pid_t p : members) ::kill(p, SIGKILL);
+          std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        killed = true;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return killed;
+  }
+
+  static std::unique_ptr<TempFolder> shared_folder;
+  static std::map<std::string, std::string> reference_files;
+};
+
+std::unique_ptr<TempFolder> EnsembleDistribution::shared_folder;
+std::map<std::string, std::string> EnsembleDistribution::reference_files;
+
+TEST_F(EnsembleDistribution, SameBytesForAnyThreadCountAndBlock) {
+  const struct {
+    const char* threads;
+    const char* block;
+  } runs[] = {{"1", "1"}, {"2", "4"}, {"3", "64"}};
+  for (const auto& r : runs) {
+    const std::string out = std::string("threads-") + r.threads + "-block-" + r.block;
+    const Outcome o =
+        run_in(shared_folder->path(), std::string("OMP_NUM_THREADS=") + r.threads + " " +
+                                          ensemble_command(args(out) + " --block " + r.block));
+    ASSERT_EQ(o.status, 0) << o.err;
+    expect_reference(out);
+  }
+}
+
+#ifdef DUVORE_MPIEXEC
+TEST_F(EnsembleDistribution, SameBytesForOneTwoAndThreeProcesses) {
+  for (int ranks = 1; ranks <= 3; ++ranks) {
+    const std::string out = "ranks-" + std::to_string(ranks);
+    const Outcome o =
+        run_in(shared_folder->path(),
+               "OMP_NUM_THREADS=1 " +
+                   mpi_command(ranks, args(out) + " --block " + std::to_string(ranks + 1)));
+    ASSERT_EQ(o.status, 0) << o.err;
+    expect_reference(out);
+    EXPECT_NE(o.out.find("on " + std::to_string(ranks) + " process(es)"), std::string::npos);
+  }
+}
+#endif
+
+// kill -9 of the whole job after a few tasks: the same command does only the missing tasks,
+// and the outputs are those of an uninterrupted run.
+TEST_F(EnsembleDistribution, RestartAfterKillDoesTheRest) {
+  std::vector<std::string> starts = {"OMP_NUM_THREADS=1 " +
+                                     ensemble_command(args("killed") + " --block 1")};
+#ifdef DUVORE_MPIEXEC
+  starts.push_back("OMP_NUM_THREADS=1 " + mpi_command(2, args("killed-mpi") + " --block 1"));
+#endif
+  for (const std::string& start : starts) {
+    const std::string out = start.find("killed-mpi") != std::string::npos ? "killed-mpi" : "killed";
+    ASSERT_TRUE(run_and_kill(start, out, 4)) << "the run ended before it could be killed";
+    for (const char* name : {"intensity-measures.csv", "statistics.csv", "run.json"})
+      EXPECT_FALSE(fs::exists(path(out) / name)) << name << " of an interrupted run";
+    const Outcome o = run_in(shared_folder->path(), start);
+    ASSERT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(o.out.find(", 0 done before"), std::string::npos) << o.out;
+    expect_reference(out);
+  }
+}
+
+// A task whose result cannot be committed ends the job with a non-zero status and a message
+// naming it; no output appears under a final name.
+TEST_F(EnsembleDistribution, FailedTaskEndsTheJob) {
+  std::vector<std::string> commands = {ensemble_command(args("failed") + " --block 1")};
+#ifdef DUVORE_MPIEXEC
+  commands.push_back(mpi_command(2, args("failed-mpi") + " --block 1"));
+#endif
+  for (const std::string& command : commands) {
+    const std::string out =
+        command.find("failed-mpi") != std::string::npos ? "failed-mpi" : "failed";
+    fs::create_directories(path(out) / "parts" / "r0003-s00000002-n1.part" / "in-the-way");
+    write_file(path(out) / "parts" / "run.json", reference_files.at("run.json"));
+    const Outcome o = run_in(shared_folder->path(), "OMP_NUM_THREADS=1 " + command);
+    EXPECT_NE(o.status, 0);
+    EXPECT_NE(o.err.find("the task of realization 3, sites 2 to 2 failed"), std::string::npos)
+        << o.err;
+    for (const char* name : {"sites.csv", "intensity-measures.csv", "gmf-data.csv", "run.json"})
+      EXPECT_FALSE(fs::exists(path(out) / name)) << name;
+  }
+}
+
+// Another run into a folder that holds a run is refused unless asked to start over; the same
+// run again has nothing to do.
+TEST_F(EnsembleDistribution, SecondRunIntoTheSameFolder) {
+  fs::copy(path("reference"), path("again"));
+  Outcome o = run_in(shared_folder->path(), ensemble_command(args("again")));
+  EXPECT_EQ(o.status, 0) << o.err;
+  EXPECT_NE(o.out.find("holds the complete outputs of this run already"), std::string::npos);
+  o = run_in(shared_folder->path(), ensemble_command(args("again") + " --damping 0.04"));
+  EXPECT_EQ(o.status, 1);
+  EXPECT_NE(o.err.find("again/run.json describes a different run"), std::string::npos) << o.err;
+  expect_reference("again");
+  o = run_in(shared_folder->path(),
+             ensemble_command(args("again") + " --damping 0.04 --start-over"));
+  EXPECT_EQ(o.status, 0) << o.err;
+  EXPECT_NE(read_file(path("again") / "run.json").find("\"damping\": 0.04"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace duvore::ensemble

@@ -1,0 +1,77 @@
+// The program's command line: help, and the messages and exit statuses of bad input.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <sstream>
+
+#include "core/simulation.h"
+#include "ensemble/process.h"
+
+namespace duvore::ensemble {
+namespace {
+
+using namespace duvore::ensemble::testing;
+
+const fs::path example_input = fs::path(DUVORE_SOURCE_DIR) / "examples" / "varnak2x-in.csv";
+
+TEST(EnsembleProgram, HelpListsTheOptions) {
+  const TempFolder folder;
+  const Outcome o = run_in(folder.path(), ensemble_command("--help"));
+  EXPECT_EQ(o.status, 0);
+  for (const char* option :
+       {"--sites", "--grid", "--realizations", "--first", "--free-surface", "--site", "--highpass",
+        "--lowpass", "--damping", "--units", "--block", "-o DIR", "--start-over"})
+    EXPECT_NE(o.out.find(option), std::string::npos) << option;
+}
+
+// Each bad input stops before any work with one message naming the file (and line) and the
+// status of its kind: 1 a bad command line or a stop of the simulation, 2 unreadable or
+// malformed input.
+TEST(EnsembleProgram, BadInputStopsWithMessageAndStatus) {
+  const TempFolder folder;
+  fs::copy_file(example_input, folder / "in.csv");
+  write_file(folder / "bad-sites.csv", "name,x,y,z\nA,1000,2000,0\nB,1000,two,0\n");
+  {
+    // The centre of sub-fault 1 to the last bit, as the simulation places it.
+    std::ostringstream warnings;
+    const Scenario s = read_scenario(example_input, warnings);
+    char line[160];
+    std::snprintf(line, sizeof line, "name,x,y,z\nA,%.17g,%.17g,%.17g\n", s.model.flt.xs[0],
+                  s.model.flt.ys[0], s.model.flt.zs[0]);
+    write_file(folder / "centre.csv", line);
+  }
+  write_file(folder / "bad-amp.txt", "1 2\n0.5 3\n");
+  std::string bad_input = read_file(example_input);
+  bad_input.replace(bad_input.find("0.01,4096"), 9, "0.01,abc");
+  write_file(folder / "bad-in.csv", bad_input);
+  std::string sato = read_file(example_input);
+  sato.replace(sato.find("\n0,1,5.8,15000"), 14, "\n0,2,5.8,15000");
+  write_file(folder / "sato-in.csv", sato);
+  const struct {
+    std::string args;
+    int status;
+    std::string message;
+  } cases[] = {
+      {"", 1, "duvore-ensemble: no input file given\n(duvore-ensemble --help lists the options)"},
+      {"in.csv --units ft", 1, "--units: expected m, gal or g, found \"ft\""},
+      {"missing.csv", 2, "missing.csv"},
+      {"bad-in.csv", 2, "bad-in.csv:3:"},
+      {"sato-in.csv", 1, "sato-in.csv: the simulation stops: (NEF=2).and.(NOB>1))then STOP!!!"},
+      {"in.csv --sites none.csv", 2, "none.csv: cannot open the sites file"},
+      {"in.csv --sites bad-sites.csv", 2,
+       "bad-sites.csv:3: y of site B: \"two\" is not a finite number"},
+      {"in.csv --sites centre.csv", 1, "site A is at the centre of sub-fault 1, which has slip"},
+      {"in.csv --site bad-amp.txt", 2, "bad-amp.txt:2:"},
+      {"in.csv --first 16000 --realizations 400", 1,
+       "this scenario has realizations 0 to 16375 (each takes 131136 draws"},
+  };
+  for (const auto& c : cases) {
+    const Outcome o = run_in(folder.path(), ensemble_command(c.args));
+    EXPECT_EQ(o.status, c.status) << c.args << "\n" << o.err;
+    EXPECT_NE(o.err.find(c.message), std::string::npos) << c.args << "\n" << o.err;
+    EXPECT_FALSE(fs::exists(folder / "ensemble" / "parts")) << c.args;
+  }
+}
+
+}  // namespace
+}  // namespace duvore::ensemble

@@ -1,0 +1,103 @@
+// The command line: what each option sets, and the messages of bad command lines.
+#include "ensemble/options.h"
+
+#include <gtest/gtest.h>
+
+#include "ensemble/errors.h"
+
+namespace duvore::ensemble {
+namespace {
+
+TEST(EnsembleOptions, EveryOptionSetsItsValue) {
+  const Options o = parse_options({"--sites",
+                                   "s.csv",
+                                   "--realizations",
+                                   "20",
+                                   "--first",
+                                   "5",
+                                   "--free-surface",
+                                   "--site",
+                                   "amp.txt",
+                                   "--highpass",
+                                   "0.1",
+                                   "--lowpass",
+                                   "20",
+                                   "--damping",
+                                   "0.02",
+                                   "--units",
+                                   "gal",
+                                   "--block",
+                                   "7",
+                                   "-o",
+                                   "out",
+                                   "--start-over",
+                                   "dir/in.csv"});
+  EXPECT_EQ(o.input_file, "dir/in.csv");
+  EXPECT_EQ(o.sites_file, "s.csv");
+  EXPECT_EQ(o.realizations, 20);
+  EXPECT_EQ(o.first, 5);
+  EXPECT_TRUE(o.free_surface);
+  EXPECT_EQ(o.site_file, "amp.txt");
+  EXPECT_EQ(o.highpass, 0.1);
+  EXPECT_EQ(o.lowpass, 20);
+  EXPECT_EQ(o.damping, 0.02);
+  EXPECT_EQ(o.units, wave::Units::gal);
+  EXPECT_EQ(o.block, 7);
+  EXPECT_EQ(output_folder(o), "out");
+  EXPECT_TRUE(o.start_over);
+
+  const Options d = parse_options({"dir/in.csv", "--grid", "-1000,1000,500,0,2000,250"});
+  ASSERT_TRUE(d.grid.has_value());
+  EXPECT_EQ(d.grid->xmin, -1000);
+  EXPECT_EQ(d.grid->dy, 250);
+  EXPECT_EQ(d.realizations, 1);
+  EXPECT_EQ(d.first, 0);
+  EXPECT_EQ(d.block, default_block);
+  EXPECT_EQ(d.damping, 0.05);
+  EXPECT_EQ(output_folder(d), "dir/ensemble");
+  EXPECT_TRUE(parse_options({"--help"}).help);
+}
+
+TEST(EnsembleOptions, BadCommandLinesSayWhy) {
+  const struct {
+    std::vector<std::string> args;
+    const char* message;
+  } cases[] = {
+      {{}, "no input file given"},
+      {{"a.csv", "b.csv"}, "more than one input file: a.csv, b.csv"},
+      {{"a.csv", "--bogus"}, "unknown option --bogus"},
+      {{"a.csv", "--sites"}, "--sites: missing value"},
+      {{"a.csv", "--realizations", "0"},
+       "--realizations: expected a whole number of at least 1, found 0"},
+      {{"a.csv", "--realizations", "2.5"},
+       "--realizations: expected a whole number, found \"2.5\""},
+      {{"a.csv", "--first", "-1"}, "--first: expected a whole number of at least 0, found -1"},
+      {{"a.csv", "--block", "0"}, "--block: expected a whole number of at least 1, found 0"},
+      {{"a.csv", "--grid", "0,1,1,0,1"},
+       "--grid: expected XMIN,XMAX,DX,YMIN,YMAX,DY, found \"0,1,1,0,1\""},
+      {{"a.csv", "--grid", "0,1,0,0,1,1"}, "--grid: the steps DX and DY must be positive"},
+      {{"a.csv", "--grid", "1,0,1,0,1,1"},
+       "--grid: XMAX must not be below XMIN, nor YMAX below YMIN"},
+      {{"a.csv", "--grid", "0,x,1,0,1,1"}, "--grid: expected a number, found \"x\""},
+      {{"a.csv", "--sites", "s.csv", "--grid", "0,1,1,0,1,1"},
+       "--sites and --grid exclude each other"},
+      {{"a.csv", "--highpass", "0"}, "--highpass: the corner frequency must be positive"},
+      {{"a.csv", "--highpass", "5", "--lowpass", "1"}, "--highpass must be below --lowpass"},
+      {{"a.csv", "--damping", "1"}, "--damping: expected a ratio 0 <= Z < 1, found 1"},
+      {{"a.csv", "--units", "ft"}, "--units: expected m, gal or g, found \"ft\""},
+      {{"a.csv", "-o", ""}, "-o: empty folder name"},
+  };
+  for (const auto& c : cases) {
+    try {
+      parse_options(c.args);
+      ADD_FAILURE() << "accepted: " << c.message;
+    } catch (const Failure& f) {
+      EXPECT_EQ(f.status, Exit::stopped);
+      EXPECT_TRUE(f.usage);
+      EXPECT_EQ(std::string(f.what()), c.message);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace duvore::ensemble
