@@ -74,14 +74,15 @@ std::vector<GmfColumn> gmf_columns(const Measurer& m) {
   std::vector<GmfColumn> g;
   const std::vector<Column>& c = m.column_list();
   for (std::size_t i = 0; i < c.size(); ++i) {
-    if (c[i].name == "PGA-RotD50") g.push_back({"gmv_PGA", i, 1 / wave::kGravity});
+    if (c[i].name == "PGA-RotD50") g.push_back({"gmv_PGA", i, 1 / wave::standard_gravity});
     if (c[i].name == "PGV-RotD50") g.push_back({"gmv_PGV", i, 100});
   }
   for (std::size_t k = 0; k < m.periods().size(); ++k) {
     const std::string name = "PSA-RotD50-" + period_label(m.periods()[k]) + "s";
     for (std::size_t i = 0; i < c.size(); ++i)
       if (c[i].name == name)
-        g.push_back({"gmv_SA(" + period_label(m.periods()[k]) + ")", i, 1 / wave::kGravity});
+        g.push_back(
+            {"gmv_SA(" + period_label(m.periods()[k]) + ")", i, 1 / wave::standard_gravity});
   }
   return g;
 }

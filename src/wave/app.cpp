@@ -26,7 +26,7 @@
 namespace duvore::wave {
 namespace fs = std::filesystem;
 
-const char* const kUsage =
+const char* const usage_text =
     "usage: duvore-wave [options] [RESULT_FILE]\n"
     "\n"
     "Turns the acceleration spectra of a duvore2013 result file (default grfault.axyz in the\n"
@@ -509,7 +509,7 @@ void run_wave(const Options& options, std::ostream& out, std::ostream& warnings)
       const std::string lower[3] = {"x", "y", "z"};
       write_output(dir / (stem + "-" + lower[c] + ".sac"), sac_file(a, grid.dt, info));
       if (c < 2) {
-        for (std::size_t j = 0; j < a.size(); ++j) a[j] = m.acc[c][j] / kGravity;
+        for (std::size_t j = 0; j < a.size(); ++j) a[j] = m.acc[c][j] / standard_gravity;
         std::string description = "duvore2013 synthetic, " + options.result_file;
         description.append(", point ").append(std::to_string(point));
         description.append(", component ").append(lower[c]);

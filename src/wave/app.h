@@ -31,7 +31,7 @@ struct Options {
 // Parses the arguments after the program name. Throws UsageError with a one-line message.
 Options parse_options(const std::vector<std::string>& args);
 
-extern const char* const kUsage;
+extern const char* const usage_text;
 
 // The output folder of `options`: -o DIR, or the folder "wave" beside the result file.
 std::string output_folder(const Options& options);

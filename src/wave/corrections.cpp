@@ -109,7 +109,7 @@ SiteTable site_table(const std::string& name_or_path, std::optional<double>& vs3
 double kappa_gain(double f, double kappa) { return std::exp(-std::numbers::pi * kappa * f); }
 
 double correction_gain(const Corrections& c, double f) {
-  double g = c.free_surface ? kFreeSurfaceFactor : 1.0;
+  double g = c.free_surface ? free_surface_factor : 1.0;
   if (c.site) g *= c.site->factor(f);
   if (c.kappa) g *= kappa_gain(f, *c.kappa);
   if (c.highpass) g *= butterworth_highpass_gain(f, *c.highpass);

@@ -15,7 +15,7 @@ namespace duvore::wave {
 // a point at the surface is multiplied by 2 on every component. An approximation: for oblique
 // P and SV incidence the true factor differs by component and angle (Aki and Richards, 2002,
 // sec. 5.2).
-inline constexpr double kFreeSurfaceFactor = 2.0;
+inline constexpr double free_surface_factor = 2.0;
 
 // Gain of the high-pass Butterworth filter of order 4 with corner fc (Hz): |H(f)| =
 // 1 / sqrt(1 + (fc/f)^8), f > 0, applied as a real gain, i.e. with zero phase. Its value at

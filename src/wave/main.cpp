@@ -16,7 +16,7 @@ int main(int argc, char** argv) {
   try {
     const Options options = parse_options(std::vector<std::string>(argv + 1, argv + argc));
     if (options.help) {
-      std::cout << kUsage;
+      std::cout << usage_text;
       return static_cast<int>(WaveExit::success);
     }
     run_wave(options, std::cout, std::cerr);

@@ -79,7 +79,7 @@ void page_heading(const std::string& title, const std::string& notes) {
 
 namespace {
 
-constexpr const char* kComponent[3] = {"x", "y", "z"};
+constexpr const char* component_names[3] = {"x", "y", "z"};
 
 double half_range(const std::vector<double>& y, double scale) {
   double m = 0;
@@ -297,7 +297,7 @@ std::pair<std::vector<double>, std::vector<double>> column_extremes(const std::v
 void plot_motion(const std::string& path, const Motion& m, const UnitScale& scale,
                  const std::string& title, const std::string& notes) try {
   fmtio::OutputFile file(path);
-  Page page(kMotionPlotWidth, kMotionPlotHeight);
+  Page page(motion_plot_width, motion_plot_height);
   page_heading(title, notes);
   const double tmax = m.grid.n * m.grid.dt;
   const std::array<const std::array<std::vector<double>, 3>*, 3> rows = {&m.acc, &m.vel, &m.disp};
@@ -314,7 +314,7 @@ void plot_motion(const std::string& path, const Motion& m, const UnitScale& scal
       plcol0(1);
       plwind(0, tmax, -h, h);
       plbox("bcnst", 0, 0, "bcnstv", 0, 0);
-      const std::string top = row == 0 ? std::string("component ") + kComponent[c] : "";
+      const std::string top = row == 0 ? std::string("component ") + component_names[c] : "";
       pllab(row == 2 ? "time (s)" : "", c == 0 ? quantity[row].c_str() : "", top.c_str());
       auto [tx, ty] = column_extremes(y, m.grid.dt, 800);
       for (double& v : ty) v *= factor[row];
@@ -330,7 +330,7 @@ void plot_motion(const std::string& path, const Motion& m, const UnitScale& scal
 void plot_response(const std::string& path, const std::vector<PointMeasures>& points,
                    const UnitScale& scale, const std::string& title, const std::string& notes) try {
   fmtio::OutputFile file(path);
-  Page page(kResponsePlotWidth, kResponsePlotHeight);
+  Page page(response_plot_width, response_plot_height);
   page_heading(title, notes);
   // Points coloured along a ramp from blue (first) to red (last).
   const PLFLT pos[] = {0, 0.5, 1}, red[] = {0, 0.1, 0.85}, green[] = {0.2, 0.6, 0.1},

@@ -38,8 +38,8 @@ class Page {
 // Title and notes across the top of the page.
 void page_heading(const std::string& title, const std::string& notes);
 
-inline constexpr int kMotionPlotWidth = 1500, kMotionPlotHeight = 1000;
-inline constexpr int kResponsePlotWidth = 1200, kResponsePlotHeight = 900;
+inline constexpr int motion_plot_width = 1500, motion_plot_height = 1000;
+inline constexpr int response_plot_width = 1200, response_plot_height = 900;
 
 // Nine panels: acceleration, velocity and displacement (rows) of x, y and z (columns), in the
 // units of `scale`, with a title line and a line of notes (the corrections) above them.

@@ -5,7 +5,7 @@
 namespace duvore::wave {
 namespace {
 
-constexpr const char* kComponent[3] = {"x", "y", "z"};
+constexpr const char* component_names[3] = {"x", "y", "z"};
 
 void append_header(std::string& out, const std::vector<std::string>& header) {
   for (const std::string& line : header) out.append("# ").append(line).append("\n");
@@ -37,7 +37,7 @@ void append_motion_csv(std::string& out, const std::vector<std::string>& header,
   out += "time(s)";
   for (const auto& [name, unit] :
        {std::pair{"acc", s.acc_name}, std::pair{"vel", s.vel_name}, std::pair{"disp", s.disp_name}})
-    for (const char* c : kComponent)
+    for (const char* c : component_names)
       out.append(",").append(name).append("-").append(c).append("(").append(unit).append(")");
   out += '\n';
   out.reserve(out.size() + static_cast<std::size_t>(m.grid.n) * 140);
@@ -75,7 +75,7 @@ void append_measures_csv(std::string& out, const std::vector<std::string>& heade
       append_number(out, pgd * s.disp);
       out += ",,,,\n";
     };
-    for (int c = 0; c < 3; ++c) row(kComponent[c], p.pga[c], p.pgv[c], p.pgd[c]);
+    for (int c = 0; c < 3; ++c) row(component_names[c], p.pga[c], p.pgv[c], p.pgd[c]);
     row("RotD50", p.pga_rotd.rotd50, p.pgv_rotd.rotd50, p.pgd_rotd.rotd50);
     row("RotD100", p.pga_rotd.rotd100, p.pgv_rotd.rotd100, p.pgd_rotd.rotd100);
     out.append(point).append(",JMA,,,,");

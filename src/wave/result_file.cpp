@@ -146,8 +146,8 @@ ResultSpectra read_result_file(std::istream& in, const std::string& name) {
   }
   if (!trim(line.size() > 11 ? std::string_view(line).substr(11) : "").empty())
     lines.fail("number of observation points: unexpected text after column 11");
-  if (r.nob < 1 || r.nob > kMaxPoints)
-    lines.fail("number of observation points: expected 1 to " + std::to_string(kMaxPoints) +
+  if (r.nob < 1 || r.nob > max_points)
+    lines.fail("number of observation points: expected 1 to " + std::to_string(max_points) +
                ", found " + std::to_string(r.nob));
 
   for (int i = 0; i < 3; ++i) {

@@ -40,7 +40,7 @@ struct ResultSpectra {
 double parse_real_field(std::string_view field);
 
 // The most observation points a result file holds.
-inline constexpr int kMaxPoints = 51;
+inline constexpr int max_points = 51;
 
 // Reads a whole result file. `name` is used in messages only ("name:line: ..."). Throws
 // WaveError for a malformed or truncated file, counts out of range (1 to 51 points) and

@@ -251,7 +251,7 @@ UnitScale unit_scale(Units units) {
     case Units::gal:
       return {100, 100, 100, "cm/s2", "cm/s", "cm"};
     case Units::g:
-      return {1 / kGravity, 100, 100, "g", "cm/s", "cm"};
+      return {1 / standard_gravity, 100, 100, "g", "cm/s", "cm"};
     case Units::m:
       break;
   }

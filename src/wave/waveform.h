@@ -122,7 +122,7 @@ Motion record_motion(const ResultSpectra& r, int iob, SignConvention convention,
 enum class Units { m, gal, g };
 
 // Standard gravity (m/s^2), CGPM 1901.
-inline constexpr double kGravity = 9.80665;
+inline constexpr double standard_gravity = 9.80665;
 
 struct UnitScale {
   double acc, vel, disp;  // factors from m/s^2, m/s, m

@@ -297,7 +297,7 @@ TEST(DuvoreWave, ProcessesTheSimulationsResult) {
     }
     EXPECT_FALSE(fs::exists(out / (stem + "-z.AT2")));
     EXPECT_EQ(png_size(read_file(out / (stem + ".png"))),
-              std::make_pair(kMotionPlotWidth, kMotionPlotHeight));
+              std::make_pair(motion_plot_width, motion_plot_height));
   }
 
   const auto im = read_csv(out / "intensity.csv");
@@ -323,7 +323,7 @@ TEST(DuvoreWave, ProcessesTheSimulationsResult) {
   EXPECT_NEAR(std::stod(rs[1][0]), 0.01, 1e-9);
   EXPECT_NEAR(std::stod(rs[61][0]), 10.0, 1e-9);
   EXPECT_EQ(png_size(read_file(out / "response-spectra.png")),
-            std::make_pair(kResponsePlotWidth, kResponsePlotHeight));
+            std::make_pair(response_plot_width, response_plot_height));
   for (const auto& entry : fs::directory_iterator(out))
     EXPECT_EQ(entry.path().string().find(".part"), std::string::npos) << entry.path();
 }
