@@ -11,17 +11,37 @@
 
 namespace duvore {
 
+// The ways of evaluating the butterflies. Each performs, for every element, the same IEEE
+// operations in the same order as the classic routine, so all give the same numbers to the
+// bit: one butterfly at a time in scalar code; one per 128-bit register (SSE2, every x86-64);
+// two per 256-bit register, four per step (AVX2, chosen at run time where the processor has
+// it). No fused multiply-adds in any of them.
+enum class FftKernel { scalar, sse2, avx2 };
+
+// Whether this build and this processor can run the kernel.
+bool fft_kernel_available(FftKernel kernel);
+
+// The kernel a transform uses unless told otherwise: the widest available, or at most the
+// baseline of the architecture when the environment variable DUVORE_ISA is "baseline" (for
+// comparisons; the numbers are the same either way).
+FftKernel default_fft_kernel();
+
 class Fft {
  public:
-  // Throws std::invalid_argument unless n is a power of two (n >= 1).
-  explicit Fft(int n);
+  // Throws std::invalid_argument unless n is a power of two (n >= 1), or if the kernel is not
+  // available.
+  explicit Fft(int n) : Fft(n, default_fft_kernel()) {}
+  Fft(int n, FftKernel kernel);
   int size() const { return n_; }
+  FftKernel kernel() const { return kernel_; }
   // ind = +1 (spectrum to time series) or -1 (time series to spectrum).
   void transform(std::complex<double>* a, int ind) const;
 
  private:
   int n_;
+  FftKernel kernel_;
   std::vector<std::complex<double>> twiddle_;  // exp(i * pai * k / kmax) for every stage
+  std::vector<std::complex<double>> conj_;     // the same for ind = -1: (cos, 0 - sin)
   std::vector<std::pair<int, int>> swaps_;     // the exchanges of the bit reversal, 0-based
 };
 
