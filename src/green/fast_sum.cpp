@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdlib>
+#include <string_view>
 
 #include "green/ffunction.h"
 #include "green/green.h"
@@ -115,12 +117,19 @@ inline C spread_wave(C k, double rr, double ir) {
 // The contributions of n pairs at one frequency: the radial functions of the distance rr from
 // the two complex exponentials exp(ss rr) / rr and exp(pp rr) / rr and the powers of
 // 1/(ss rr) and 1/(pp rr); the weighted sums for x, y and z; times the source factors h.
-// Every pair is independent of the others, so g++ vectorises the loop (two pairs per SSE2
-// instruction); the library exponentials are used (poly = false) where an argument lies
+// Every pair is independent of the others, so g++ vectorises the loop: two pairs per SSE2
+// instruction in the baseline build, four per AVX2 instruction in the build for processors
+// that have it. Either way every pair sees the same IEEE operations in the same order (no
+// fused multiply-adds: contraction is off and the AVX2 build does not enable FMA), so both
+// give the same bits. The library exponentials are used (poly = false) where an argument lies
 // outside the range of the polynomial ones.
 template <int ncf, bool poly>
-void pair_terms(const Waves& wv, int n, const double* __restrict rrv, const double* __restrict irv,
-                const double* __restrict w, const double* __restrict h, double* __restrict out) {
+[[gnu::always_inline]] inline void pair_terms_loop(const Waves& wv, int n,
+                                                   const double* __restrict rrv,
+                                                   const double* __restrict irv,
+                                                   const double* __restrict w,
+                                                   const double* __restrict h,
+                                                   double* __restrict out) {
   // Rows by offsets from the restrict pointers, so that g++ knows the rows do not overlap.
   const std::ptrdiff_t s = n;
   // The rows are n apart, so the iterations are independent, which g++ cannot prove alone.
@@ -170,11 +179,61 @@ void pair_terms(const Waves& wv, int n, const double* __restrict rrv, const doub
   }
 }
 
+// The loop built for the baseline instruction set, and on x86-64 for AVX2 (without FMA).
+template <int ncf, bool poly>
+void pair_terms(const Waves& wv, int n, const double* __restrict rrv, const double* __restrict irv,
+                const double* __restrict w, const double* __restrict h, double* __restrict out) {
+  pair_terms_loop<ncf, poly>(wv, n, rrv, irv, w, h, out);
+}
+
+#if defined(__x86_64__)
+#define DUVORE_KERNEL_AVX2 1
+template <int ncf, bool poly>
+__attribute__((target("avx2"))) void pair_terms_avx2(const Waves& wv, int n,
+                                                     const double* __restrict rrv,
+                                                     const double* __restrict irv,
+                                                     const double* __restrict w,
+                                                     const double* __restrict h,
+                                                     double* __restrict out) {
+  pair_terms_loop<ncf, poly>(wv, n, rrv, irv, w, h, out);
+}
+#else
+#define DUVORE_KERNEL_AVX2 0
+#endif
+
 using PairTerms = void (*)(const Waves&, int, const double*, const double*, const double*,
                            const double*, double*);
 
+// The AVX2 build where the processor has AVX2, unless the environment variable DUVORE_ISA is
+// "baseline" (for comparisons; the results are the same to the bit either way).
+bool use_avx2() {
+#if DUVORE_KERNEL_AVX2
+  const char* isa = std::getenv("DUVORE_ISA");
+  if (isa != nullptr && std::string_view(isa) == "baseline") return false;
+  return __builtin_cpu_supports("avx2") != 0;
+#else
+  return false;
+#endif
+}
+
 template <bool poly>
-PairTerms pair_terms_for(int ncf) {
+PairTerms pair_terms_for(int ncf, bool avx2) {
+#if DUVORE_KERNEL_AVX2
+  if (avx2) {
+    switch (ncf) {
+      case 0:
+        return pair_terms_avx2<0, poly>;
+      case 1:
+        return pair_terms_avx2<1, poly>;
+      case 2:
+        return pair_terms_avx2<2, poly>;
+      default:
+        return pair_terms_avx2<3, poly>;
+    }
+  }
+#else
+  (void)avx2;
+#endif
   switch (ncf) {
     case 0:
       return pair_terms<0, poly>;
@@ -281,6 +340,7 @@ void FastSum::add_frequency(int io, Workspace& w, Arrays& a) const {
   // Theoretical radiation below ftr1, homogeneous from ftr2, their weights blended between.
   const double ftr1 = m_.radiation.ftr1, ftr2 = m_.radiation.ftr2;
   const int ncf = m_.iflt.ncf;
+  const bool avx2 = use_avx2();
   for (int iob = 0; iob < nob; ++iob) {
     const double* weights;
     if (freq < ftr1) {
@@ -300,7 +360,8 @@ void FastSum::add_frequency(int io, Workspace& w, Arrays& a) const {
                           std::abs(pp.real()) * reach <= polymath::exp_limit &&
                           std::abs(ss.imag()) * reach <= polymath::cis_limit &&
                           std::abs(pp.imag()) * reach <= polymath::cis_limit;
-    const PairTerms terms = in_range ? pair_terms_for<true>(ncf) : pair_terms_for<false>(ncf);
+    const PairTerms terms =
+        in_range ? pair_terms_for<true>(ncf, avx2) : pair_terms_for<false>(ncf, avx2);
     terms(wv, na, row(iob, row_rr), row(iob, row_inv_rr), weights, w.h.data(), w.terms.data());
 
     C gx = as_c(a.gx(io, iob, 0)), gy = as_c(a.gy(io, iob, 0)), gz = as_c(a.gz(io, iob, 0));

@@ -1,5 +1,6 @@
 #include "source/fft.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <stdexcept>
@@ -74,6 +75,20 @@ Fft::Fft(int n, FftKernel kernel) : n_(n), kernel_(kernel) {
     }
   }
   bit_reversal(n, [this](int i, int j) { swaps_.emplace_back(i, j); });
+  // The exchanges are disjoint, so their order does not matter for the result; it matters for
+  // the cache. In the order of i, the partners j = reverse(i) lie n/2, n/4, ... elements apart
+  // and fall on the same few cache sets. Grouped by the middle bits of i instead, with
+  // tile_bits bits at either end, each group reads and writes 2^tile_bits runs of 2^tile_bits
+  // consecutive elements on either side.
+  int bits = 0;
+  for (int m = n; m > 1; m /= 2) ++bits;
+  constexpr int tile_bits = 3;
+  if (bits >= 2 * tile_bits) {
+    const auto middle = [&](int i) { return (i >> tile_bits) & ((1 << (bits - 2 * tile_bits)) - 1); };
+    std::sort(swaps_.begin(), swaps_.end(), [&](const auto& x, const auto& y) {
+      return std::pair(middle(x.first), x.first) < std::pair(middle(y.first), y.first);
+    });
+  }
 }
 
 namespace {
@@ -97,32 +112,97 @@ void butterflies_scalar(std::complex<double>* a, int n, const std::complex<doubl
   }
 }
 
+// The order of the butterflies of the vector kernels. A butterfly of stage kmax needs only the
+// two results of stage kmax / 2 it combines, so the butterflies may run in any order that
+// respects this, each with exactly its classic operations:
+//   - two stages kmax and 2 kmax go in one pass over blocks of 4 kmax elements, each group of
+//     four elements k, k + kmax, k + 2 kmax, k + 3 kmax loaded once for the four butterflies
+//     that join them (one stage alone first when the number of stages is odd);
+//   - the passes whose blocks fit in local_block elements run block after block, so that the
+//     data of those stages stays in the first-level cache; the larger passes follow over the
+//     whole array.
+constexpr int local_block = 2048;  // 32 KiB of data
+
+struct PassKernels {
+  // The stage kmax alone, over a segment of n elements (a multiple of 2 kmax).
+  void (*single)(double* a, int n, int kmax, const double* table);
+  // The stages kmax and 2 kmax, over a segment of n elements (a multiple of 4 kmax).
+  void (*pair)(double* a, int n, int kmax, const double* table);
+};
+
+// The passes of a transform of n elements whose span (2 kmax alone, 4 kmax for a pair) lies in
+// (min_span, max_span], over the segment a of len elements.
+void run_passes(double* a, int len, int n, const double* table, const PassKernels& kernels,
+                int min_span, int max_span) {
+  int stages = 0;
+  for (int m = n; m > 1; m /= 2) ++stages;
+  int kmax = 1;
+  if (stages % 2 == 1) {
+    if (2 > min_span && 2 <= max_span) kernels.single(a, len, 1, table);
+    kmax = 2;
+  }
+  for (; kmax < n; kmax *= 4) {
+    if (4 * kmax > min_span && 4 * kmax <= max_span) kernels.pair(a, len, kmax, table);
+  }
+}
+
+void run_plan(double* a, int n, const double* table, const PassKernels& kernels) {
+  if (n < 2) return;
+  const int block = n < local_block ? n : local_block;
+  for (int start = 0; start < n; start += block)
+    run_passes(a + 2 * static_cast<std::ptrdiff_t>(start), block, n, table, kernels, 0, block);
+  run_passes(a, n, n, table, kernels, block, n);
+}
+
 #if DUVORE_FFT_X86
 
 // The vector kernels see the complex numbers as pairs (re, im) of doubles, the layout the
-// standard guarantees for std::complex<double>.
+// standard guarantees for std::complex<double>. The twiddles of stage kmax start at
+// table + 2 (kmax - 1).
 //
 // One butterfly in 128-bit registers, for the twiddle w = (wr, wi):
 //   p = (hr wr, hr wi), q = (hi wi, hi wr), temp = (p0 - q0, p1 + q1),
 //   hi' = lo - temp, lo' = lo + temp:
 // the products, sum and difference of times() and the classic butterfly, element by element.
-inline void butterfly_sse2(double* lo, double* hi, __m128d w) {
-  const __m128d h = _mm_loadu_pd(hi);
-  const __m128d p = _mm_mul_pd(_mm_unpacklo_pd(h, h), w);
-  const __m128d q = _mm_mul_pd(_mm_unpackhi_pd(h, h), _mm_shuffle_pd(w, w, 1));
+inline void butterfly_sse2(__m128d& lo, __m128d& hi, __m128d w) {
+  const __m128d p = _mm_mul_pd(_mm_unpacklo_pd(hi, hi), w);
+  const __m128d q = _mm_mul_pd(_mm_unpackhi_pd(hi, hi), _mm_shuffle_pd(w, w, 1));
   const __m128d temp = _mm_move_sd(_mm_add_pd(p, q), _mm_sub_pd(p, q));
-  const __m128d l = _mm_loadu_pd(lo);
-  _mm_storeu_pd(hi, _mm_sub_pd(l, temp));
-  _mm_storeu_pd(lo, _mm_add_pd(l, temp));
+  hi = _mm_sub_pd(lo, temp);
+  lo = _mm_add_pd(lo, temp);
 }
 
-void butterflies_sse2(double* a, int n, const double* table) {
-  for (int kmax = 1; kmax < n; kmax *= 2) {
-    const double* w = table + 2 * (kmax - 1);
-    for (int start = 0; start < n; start += 2 * kmax) {
-      double* lo = a + 2 * start;
-      double* hi = lo + 2 * kmax;
-      for (int k = 0; k < 2 * kmax; k += 2) butterfly_sse2(lo + k, hi + k, _mm_loadu_pd(w + k));
+void single_sse2(double* a, int n, int kmax, const double* table) {
+  const double* w = table + 2 * (kmax - 1);
+  for (int start = 0; start < n; start += 2 * kmax) {
+    double* x = a + 2 * start;
+    for (int k = 0; k < 2 * kmax; k += 2) {
+      __m128d lo = _mm_loadu_pd(x + k), hi = _mm_loadu_pd(x + 2 * kmax + k);
+      butterfly_sse2(lo, hi, _mm_loadu_pd(w + k));
+      _mm_storeu_pd(x + k, lo);
+      _mm_storeu_pd(x + 2 * kmax + k, hi);
+    }
+  }
+}
+
+void pair_sse2(double* a, int n, int kmax, const double* table) {
+  const double* w1 = table + 2 * (kmax - 1);
+  const double* w2 = table + 2 * (2 * kmax - 1);
+  const int d = 2 * kmax;  // kmax elements apart
+  for (int start = 0; start < n; start += 4 * kmax) {
+    double* x = a + 2 * start;
+    for (int k = 0; k < 2 * kmax; k += 2) {
+      __m128d x0 = _mm_loadu_pd(x + k), x1 = _mm_loadu_pd(x + d + k);
+      __m128d x2 = _mm_loadu_pd(x + 2 * d + k), x3 = _mm_loadu_pd(x + 3 * d + k);
+      const __m128d w = _mm_loadu_pd(w1 + k);
+      butterfly_sse2(x0, x1, w);
+      butterfly_sse2(x2, x3, w);
+      butterfly_sse2(x0, x2, _mm_loadu_pd(w2 + k));
+      butterfly_sse2(x1, x3, _mm_loadu_pd(w2 + d + k));
+      _mm_storeu_pd(x + k, x0);
+      _mm_storeu_pd(x + d + k, x1);
+      _mm_storeu_pd(x + 2 * d + k, x2);
+      _mm_storeu_pd(x + 3 * d + k, x3);
     }
   }
 }
@@ -130,40 +210,80 @@ void butterflies_sse2(double* a, int n, const double* table) {
 // Two butterflies in 256-bit registers, twiddles (w0, w1): as above, with the duplicated real
 // and imaginary parts of both elements, and addsub forming p - q in the real and p + q in the
 // imaginary slots.
-__attribute__((target("avx2"), always_inline)) inline void butterfly2_avx2(double* lo, double* hi,
-                                                                          __m256d w) {
-  const __m256d h = _mm256_loadu_pd(hi);
-  const __m256d p = _mm256_mul_pd(_mm256_movedup_pd(h), w);
-  const __m256d q = _mm256_mul_pd(_mm256_permute_pd(h, 0xF), _mm256_permute_pd(w, 0x5));
+__attribute__((target("avx2"), always_inline)) inline void butterfly2_avx2(__m256d& lo,
+                                                                          __m256d& hi, __m256d w) {
+  const __m256d p = _mm256_mul_pd(_mm256_movedup_pd(hi), w);
+  const __m256d q = _mm256_mul_pd(_mm256_permute_pd(hi, 0xF), _mm256_permute_pd(w, 0x5));
   const __m256d temp = _mm256_addsub_pd(p, q);
-  const __m256d l = _mm256_loadu_pd(lo);
-  _mm256_storeu_pd(hi, _mm256_sub_pd(l, temp));
-  _mm256_storeu_pd(lo, _mm256_add_pd(l, temp));
+  hi = _mm256_sub_pd(lo, temp);
+  lo = _mm256_add_pd(lo, temp);
 }
 
-__attribute__((target("avx2"))) void butterflies_avx2(double* a, int n, const double* table) {
-  // The first stage has one butterfly per block: one per 128-bit register.
-  if (n >= 2) {
-    const __m128d w = _mm_loadu_pd(table);
-    for (int start = 0; start < n; start += 2) butterfly_sse2(a + 2 * start, a + 2 * start + 2, w);
+__attribute__((target("avx2"))) void single_avx2(double* a, int n, int kmax,
+                                                 const double* table) {
+  if (kmax == 1) {
+    single_sse2(a, n, kmax, table);
+    return;
   }
-  // The second has two, then four at a time.
-  for (int kmax = 2; kmax < n; kmax *= 2) {
-    const double* w = table + 2 * (kmax - 1);
-    for (int start = 0; start < n; start += 2 * kmax) {
-      double* lo = a + 2 * start;
-      double* hi = lo + 2 * kmax;
-      if (kmax == 2) {
-        butterfly2_avx2(lo, hi, _mm256_loadu_pd(w));
-        continue;
-      }
-      for (int k = 0; k < 2 * kmax; k += 8) {
-        butterfly2_avx2(lo + k, hi + k, _mm256_loadu_pd(w + k));
-        butterfly2_avx2(lo + k + 4, hi + k + 4, _mm256_loadu_pd(w + k + 4));
-      }
+  const double* w = table + 2 * (kmax - 1);
+  for (int start = 0; start < n; start += 2 * kmax) {
+    double* x = a + 2 * start;
+    for (int k = 0; k < 2 * kmax; k += 4) {
+      __m256d lo = _mm256_loadu_pd(x + k), hi = _mm256_loadu_pd(x + 2 * kmax + k);
+      butterfly2_avx2(lo, hi, _mm256_loadu_pd(w + k));
+      _mm256_storeu_pd(x + k, lo);
+      _mm256_storeu_pd(x + 2 * kmax + k, hi);
     }
   }
 }
+
+// Stages 1 and 2 together: in a block of four elements, stage 1 joins (0, 1) and (2, 3), stage
+// 2 joins (0, 2) and (1, 3), so the lanes are regrouped between the two.
+__attribute__((target("avx2"))) void first_pair_avx2(double* a, int n, const double* table) {
+  const __m256d w1 = _mm256_broadcast_pd(reinterpret_cast<const __m128d*>(table));
+  const __m256d w2 = _mm256_loadu_pd(table + 2);
+  for (int start = 0; start < n; start += 4) {
+    double* x = a + 2 * start;
+    const __m256d v0 = _mm256_loadu_pd(x), v1 = _mm256_loadu_pd(x + 4);
+    __m256d lo = _mm256_permute2f128_pd(v0, v1, 0x20);  // elements 0 and 2
+    __m256d hi = _mm256_permute2f128_pd(v0, v1, 0x31);  // elements 1 and 3
+    butterfly2_avx2(lo, hi, w1);
+    __m256d lo2 = _mm256_permute2f128_pd(lo, hi, 0x20);  // elements 0 and 1
+    __m256d hi2 = _mm256_permute2f128_pd(lo, hi, 0x31);  // elements 2 and 3
+    butterfly2_avx2(lo2, hi2, w2);
+    _mm256_storeu_pd(x, lo2);
+    _mm256_storeu_pd(x + 4, hi2);
+  }
+}
+
+__attribute__((target("avx2"))) void pair_avx2(double* a, int n, int kmax, const double* table) {
+  if (kmax == 1) {
+    first_pair_avx2(a, n, table);
+    return;
+  }
+  const double* w1 = table + 2 * (kmax - 1);
+  const double* w2 = table + 2 * (2 * kmax - 1);
+  const int d = 2 * kmax;  // kmax elements apart
+  for (int start = 0; start < n; start += 4 * kmax) {
+    double* x = a + 2 * start;
+    for (int k = 0; k < 2 * kmax; k += 4) {
+      __m256d x0 = _mm256_loadu_pd(x + k), x1 = _mm256_loadu_pd(x + d + k);
+      __m256d x2 = _mm256_loadu_pd(x + 2 * d + k), x3 = _mm256_loadu_pd(x + 3 * d + k);
+      const __m256d w = _mm256_loadu_pd(w1 + k);
+      butterfly2_avx2(x0, x1, w);
+      butterfly2_avx2(x2, x3, w);
+      butterfly2_avx2(x0, x2, _mm256_loadu_pd(w2 + k));
+      butterfly2_avx2(x1, x3, _mm256_loadu_pd(w2 + d + k));
+      _mm256_storeu_pd(x + k, x0);
+      _mm256_storeu_pd(x + d + k, x1);
+      _mm256_storeu_pd(x + 2 * d + k, x2);
+      _mm256_storeu_pd(x + 3 * d + k, x3);
+    }
+  }
+}
+
+constexpr PassKernels sse2_passes{single_sse2, pair_sse2};
+constexpr PassKernels avx2_passes{single_avx2, pair_avx2};
 
 #endif
 
@@ -199,18 +319,35 @@ FftKernel default_fft_kernel() {
 #endif
 }
 
+void Fft::swap_elements(std::complex<double>* a) const {
+#if DUVORE_FFT_X86
+  // Whole 16-byte loads and stores: std::swap moves the parts separately, and a later 16-byte
+  // load of two separately stored halves cannot be forwarded from the store buffer.
+  auto* d = reinterpret_cast<double*>(a);
+  for (const auto& [i, j] : swaps_) {
+    const __m128d x = _mm_loadu_pd(d + 2 * i), y = _mm_loadu_pd(d + 2 * j);
+    _mm_storeu_pd(d + 2 * i, y);
+    _mm_storeu_pd(d + 2 * j, x);
+  }
+#else
+  for (const auto& [i, j] : swaps_) std::swap(a[i], a[j]);
+#endif
+}
+
 void Fft::transform(std::complex<double>* a, int ind) const {
   if (ind != 1 && ind != -1)
     throw std::invalid_argument("FFT direction " + std::to_string(ind) + " is neither +1 nor -1");
-  for (const auto& [i, j] : swaps_) std::swap(a[i], a[j]);
+  swap_elements(a);
   const std::complex<double>* table = ind > 0 ? twiddle_.data() : conj_.data();
   switch (kernel_) {
 #if DUVORE_FFT_X86
     case FftKernel::avx2:
-      butterflies_avx2(reinterpret_cast<double*>(a), n_, reinterpret_cast<const double*>(table));
+      run_plan(reinterpret_cast<double*>(a), n_, reinterpret_cast<const double*>(table),
+               avx2_passes);
       return;
     case FftKernel::sse2:
-      butterflies_sse2(reinterpret_cast<double*>(a), n_, reinterpret_cast<const double*>(table));
+      run_plan(reinterpret_cast<double*>(a), n_, reinterpret_cast<const double*>(table),
+               sse2_passes);
       return;
 #endif
     default:

@@ -38,6 +38,8 @@ class Fft {
   void transform(std::complex<double>* a, int ind) const;
 
  private:
+  void swap_elements(std::complex<double>* a) const;  // the bit reversal
+
   int n_;
   FftKernel kernel_;
   std::vector<std::complex<double>> twiddle_;  // exp(i * pai * k / kmax) for every stage

@@ -5,6 +5,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
 #include <sstream>
 #include <string>
 
@@ -154,6 +157,72 @@ TEST(FastSum, AgreesBeyondTheRangeOfThePolynomials) {
     for (int io = 1; io <= m.freq.nom; ++io)
       EXPECT_LE(std::abs(fast.gx(io, iob, 0) - reference.gx(io, iob, 0)), 1e-10 * largest)
           << "point " << iob << ", io " << io;
+  }
+}
+
+// Sets an environment variable for the lifetime of the object, then restores it.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const char* value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    ::setenv(name, value, 1);
+  }
+  ~ScopedEnv() {
+    if (old_)
+      ::setenv(name_, old_->c_str(), 1);
+    else
+      ::unsetenv(name_);
+  }
+  ScopedEnv(const ScopedEnv&) = delete;
+  ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
+// The kernel of the sums is built for the baseline instruction set and for AVX2, which runs
+// where the processor has it unless DUVORE_ISA=baseline. Both perform the same operations on
+// every pair, so every spectrum must agree to the bit: for every NCF, in every branch of the
+// radiation blend, with Q, and beyond the range of the polynomial exponentials (Qs = 0.5).
+TEST(FastSum, BaselineAndAvx2KernelsGiveTheSameBits) {
+#if defined(__x86_64__)
+  if (!__builtin_cpu_supports("avx2")) GTEST_SKIP() << "no AVX2 on this processor";
+#else
+  GTEST_SKIP() << "the AVX2 kernel exists on x86-64 only";
+#endif
+  const Medium media[] = {{"elastic", 0, 0, 0, 0},
+                          {"Q rising with frequency", 100, 0.7, 50, 0.5},
+                          {"beyond the polynomial range", 1, 0, 0.5, 0}};
+  for (const Medium& medium : media) {
+    for (int ncf = 0; ncf <= 3; ++ncf) {
+      Model m = agreement_model();
+      m.strc.qp = medium.qp;
+      m.strc.fp = medium.fp;
+      m.strc.qs = medium.qs;
+      m.strc.fs = medium.fs;
+      m.iflt.ncf = ncf;
+      const Arrays baseline = [&] {
+        const ScopedEnv isa("DUVORE_ISA", "baseline");
+        return fast_sums(m);
+      }();
+      const Arrays widest = [&] {
+        const ScopedEnv isa("DUVORE_ISA", "widest");
+        return fast_sums(m);
+      }();
+      for (int iob = 0; iob < m.obs.nob; ++iob) {
+        for (int io = 1; io <= m.freq.nom; ++io) {
+          const cplx want[3] = {baseline.gx(io, iob, 0), baseline.gy(io, iob, 0),
+                                baseline.gz(io, iob, 0)};
+          const cplx got[3] = {widest.gx(io, iob, 0), widest.gy(io, iob, 0),
+                               widest.gz(io, iob, 0)};
+          ASSERT_EQ(std::memcmp(want, got, sizeof want), 0)
+              << medium.name << ", ncf " << ncf << ", point " << iob << ", io " << io << ": "
+              << want[0] << " " << want[1] << " " << want[2] << " vs " << got[0] << " "
+              << got[1] << " " << got[2];
+        }
+      }
+    }
   }
 }
 
