@@ -132,50 +132,69 @@ template <int ncf, bool poly>
                                                    double* __restrict out) {
   // Rows by offsets from the restrict pointers, so that g++ knows the rows do not overlap.
   const std::ptrdiff_t s = n;
-  // The rows are n apart, so the iterations are independent, which g++ cannot prove alone.
+  // The pairs go in chunks, each in two loops: first the exponentials, long chains of
+  // dependent operations, then the algebra that combines them. Short loop bodies let the
+  // processor overlap the chains of several iterations; one long body would leave it waiting
+  // on them. The operations of every pair stay the same.
+  constexpr int chunk = 64;
+  alignas(64) double es_re[chunk], es_im[chunk], ep_re[chunk], ep_im[chunk];
+  for (int j0 = 0; j0 < n; j0 += chunk) {
+    const int m = n - j0 < chunk ? n - j0 : chunk;
+    for (int j = 0; j < m; ++j) {
+      // exp(ss rr) / rr, exp(pp rr) / rr
+      C es{0, 0}, ep{0, 0};
+      if constexpr (ncf != 3) es = spread_wave<poly>(wv.ss, rrv[j0 + j], irv[j0 + j]);
+      if constexpr (ncf != 2) ep = spread_wave<poly>(wv.pp, rrv[j0 + j], irv[j0 + j]);
+      es_re[j] = es.re;
+      es_im[j] = es.im;
+      ep_re[j] = ep.re;
+      ep_im[j] = ep.im;
+    }
+    // The rows are n apart, so the iterations are independent, which g++ cannot prove alone.
 #if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC ivdep
 #endif
-  for (int j = 0; j < n; ++j) {
-    const double rr = rrv[j];
-    const double ir = irv[j];
-    C es{0, 0}, ep{0, 0};  // exp(ss rr) / rr, exp(pp rr) / rr
-    if constexpr (ncf != 3) es = spread_wave<poly>(wv.ss, rr, ir);
-    if constexpr (ncf != 2) ep = spread_wave<poly>(wv.pp, rr, ir);
-    C kai{0, 0}, kair, fair;
-    if constexpr (ncf == 0) {
-      const C is1 = wv.inv_ss * ir, is2 = is1 * is1, is3 = is2 * is1;
-      const C ip1 = wv.inv_pp * ir, ip2 = ip1 * ip1, ip3 = ip2 * ip1;
-      const C ses = wv.ss * es;
-      const C pep = wv.ps2 * ep;
-      const C ppep = wv.pp_ps2 * ep;
-      kai = es * (1.0 - is1 * 3.0 + is2 * 3.0) - pep * (1.0 - ip1 * 3.0 + ip2 * 3.0);
-      kair = ses * (1.0 - is1 * 4.0 + is2 * 9.0 - is3 * 9.0) -
-             ppep * (1.0 - ip1 * 4.0 + ip2 * 9.0 - ip3 * 9.0);
-      // The P part of dA/dr has no far-field term.
-      fair = ses * (1.0 - is1 * 2.0 + is2 * 3.0 - is3 * 3.0) - ppep * (ip2 * 3.0 - ip1 - ip3 * 3.0);
-    } else if constexpr (ncf == 1) {
-      fair = wv.ss * es;
-      kair = fair - wv.pp_ps2 * ep;
-    } else if constexpr (ncf == 2) {
-      fair = wv.ss * es;
-      kair = fair;
-    } else {
-      fair = {0, 0};
-      kair = C{0, 0} - wv.pp_ps2 * ep;
+    for (int i = 0; i < m; ++i) {
+      const int j = j0 + i;
+      const double ir = irv[j];
+      const C es{es_re[i], es_im[i]}, ep{ep_re[i], ep_im[i]};
+      C kai{0, 0}, kair, fair;
+      if constexpr (ncf == 0) {
+        const C is1 = wv.inv_ss * ir, is2 = is1 * is1, is3 = is2 * is1;
+        const C ip1 = wv.inv_pp * ir, ip2 = ip1 * ip1, ip3 = ip2 * ip1;
+        const C ses = wv.ss * es;
+        const C pep = wv.ps2 * ep;
+        const C ppep = wv.pp_ps2 * ep;
+        kai = es * (1.0 - is1 * 3.0 + is2 * 3.0) - pep * (1.0 - ip1 * 3.0 + ip2 * 3.0);
+        kair = ses * (1.0 - is1 * 4.0 + is2 * 9.0 - is3 * 9.0) -
+               ppep * (1.0 - ip1 * 4.0 + ip2 * 9.0 - ip3 * 9.0);
+        // The P part of dA/dr has no far-field term.
+        fair =
+            ses * (1.0 - is1 * 2.0 + is2 * 3.0 - is3 * 3.0) - ppep * (ip2 * 3.0 - ip1 - ip3 * 3.0);
+      } else if constexpr (ncf == 1) {
+        fair = wv.ss * es;
+        kair = fair - wv.pp_ps2 * ep;
+      } else if constexpr (ncf == 2) {
+        fair = wv.ss * es;
+        kair = fair;
+      } else {
+        fair = {0, 0};
+        kair = C{0, 0} - wv.pp_ps2 * ep;
+      }
+      C g[3];
+      for (int k = 0; k < 3; ++k)
+        g[k] =
+            fair * w[3 * k * s + j] - kair * w[(3 * k + 1) * s + j] - kai * w[(3 * k + 2) * s + j];
+      const C x = g[0] * C{h[j], h[s + j]};
+      const C y = g[1] * C{h[2 * s + j], h[3 * s + j]};
+      const C z = g[2] * C{h[4 * s + j], h[5 * s + j]};
+      out[j] = x.re;
+      out[s + j] = x.im;
+      out[2 * s + j] = y.re;
+      out[3 * s + j] = y.im;
+      out[4 * s + j] = z.re;
+      out[5 * s + j] = z.im;
     }
-    C g[3];
-    for (int k = 0; k < 3; ++k)
-      g[k] = fair * w[3 * k * s + j] - kair * w[(3 * k + 1) * s + j] - kai * w[(3 * k + 2) * s + j];
-    const C x = g[0] * C{h[j], h[s + j]};
-    const C y = g[1] * C{h[2 * s + j], h[3 * s + j]};
-    const C z = g[2] * C{h[4 * s + j], h[5 * s + j]};
-    out[j] = x.re;
-    out[s + j] = x.im;
-    out[2 * s + j] = y.re;
-    out[3 * s + j] = y.im;
-    out[4 * s + j] = z.re;
-    out[5 * s + j] = z.im;
   }
 }
 
