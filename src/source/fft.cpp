@@ -22,6 +22,9 @@ namespace {
 // Pi to ten digits, as the transform of the source functions has always used it.
 constexpr double pai = 3.141592654;
 
+// The element of a group of four that each lane of the split AVX2 kernel holds.
+constexpr int lane_order[4] = {0, 2, 1, 3};
+
 bool is_power_of_two(int n) { return n >= 1 && (n & (n - 1)) == 0; }
 
 void require_power_of_two(int n) {
@@ -73,6 +76,45 @@ Fft::Fft(int n, FftKernel kernel) : n_(n), kernel_(kernel) {
       twiddle_[at] = {std::cos(phi), std::sin(phi)};
       conj_[at] = {twiddle_[at].real(), 0.0 - twiddle_[at].imag()};
     }
+  }
+  if (kernel == FftKernel::avx2 && n >= 16) {
+    // Stages kmax >= 4 as split tables at offset kmax - 4, in the lane order of the kernel;
+    // of the pairs only stages 1 and 2 stay.
+    const auto size = static_cast<std::size_t>(n - 4);
+    split_re_.resize(size);
+    split_im_.resize(size);
+    split_conj_im_.resize(size);
+    for (int kmax = 4; kmax < n; kmax *= 2) {
+      for (int k = 0; k < kmax; ++k) {
+        const int from = k - k % 4 + lane_order[k % 4];
+        const std::complex<double> w = twiddle_[static_cast<std::size_t>(kmax - 1 + from)];
+        const std::complex<double> c = conj_[static_cast<std::size_t>(kmax - 1 + from)];
+        const auto at = static_cast<std::size_t>(kmax - 4 + k);
+        split_re_[at] = w.real();
+        split_im_[at] = w.imag();
+        split_conj_im_[at] = c.imag();
+      }
+    }
+    twiddle_.resize(3);
+    twiddle_.shrink_to_fit();
+    conj_.resize(3);
+    conj_.shrink_to_fit();
+    // The pairs of tiles of the first pass, each as r, r' and the blocks of both.
+    int bits = 0;
+    for (int m = n; m > 1; m /= 2) ++bits;
+    const auto reverse = [bits](int i) {
+      int j = 0;
+      for (int b = 0; b < bits; ++b) j |= ((i >> b) & 1) << (bits - 1 - b);
+      return j;
+    };
+    for (int r = 0; r < n / 4; r += 4) {
+      const int partner = reverse(r);
+      if (partner < r) continue;
+      tiles_.insert(tiles_.end(), {r, partner});
+      for (int t : {r, partner})
+        for (int j = 0; j < 4; ++j) tiles_.push_back(reverse(t + j) / 4);
+    }
+    return;
   }
   bit_reversal(n, [this](int i, int j) { swaps_.emplace_back(i, j); });
   // The exchanges are disjoint, so their order does not matter for the result; it matters for
@@ -207,9 +249,18 @@ void pair_sse2(double* a, int n, int kmax, const double* table) {
   }
 }
 
-// Two butterflies in 256-bit registers, twiddles (w0, w1): as above, with the duplicated real
-// and imaginary parts of both elements, and addsub forming p - q in the real and p + q in the
-// imaginary slots.
+// The AVX2 kernel keeps the data, after the first two stages, in groups of four elements, the
+// four real parts then the four imaginary parts, so that each 256-bit register holds one part
+// of four elements and the butterflies of the later stages need no shuffles:
+//   temp_re = hr wr - hi wi, temp_im = hr wi + hi wr, hi' = lo - temp, lo' = lo + temp,
+// element by element the operations of times() and of the classic butterfly. Within a group
+// the lanes hold the elements in the order 0, 2, 1, 3 (lane_order: what unpacking two
+// registers of two complex numbers gives); the split twiddle tables follow the same order, and
+// the last pass stores pairs (re, im) again.
+
+// Two butterflies in 256-bit registers holding two complex numbers each, twiddles (w0, w1):
+// the duplicated real and imaginary parts of both elements, and addsub forming p - q in the
+// real and p + q in the imaginary slots.
 __attribute__((target("avx2"), always_inline)) inline void butterfly2_avx2(__m256d& lo,
                                                                           __m256d& hi, __m256d w) {
   const __m256d p = _mm256_mul_pd(_mm256_movedup_pd(hi), w);
@@ -219,71 +270,191 @@ __attribute__((target("avx2"), always_inline)) inline void butterfly2_avx2(__m25
   lo = _mm256_add_pd(lo, temp);
 }
 
-__attribute__((target("avx2"))) void single_avx2(double* a, int n, int kmax,
-                                                 const double* table) {
-  if (kmax == 1) {
-    single_sse2(a, n, kmax, table);
-    return;
+// Four butterflies on split parts.
+struct Split {
+  __m256d re, im;
+};
+
+__attribute__((target("avx2"), always_inline)) inline Split load_split(const double* x) {
+  return {_mm256_loadu_pd(x), _mm256_loadu_pd(x + 4)};
+}
+
+// Stores a split group, or, in the last pass, its four elements as pairs (re, im) in element
+// order.
+template <bool pairs>
+__attribute__((target("avx2"), always_inline)) inline void store_split(double* x, Split v) {
+  if constexpr (pairs) {
+    _mm256_storeu_pd(x, _mm256_unpacklo_pd(v.re, v.im));      // elements 0 and 1
+    _mm256_storeu_pd(x + 4, _mm256_unpackhi_pd(v.re, v.im));  // elements 2 and 3
+  } else {
+    _mm256_storeu_pd(x, v.re);
+    _mm256_storeu_pd(x + 4, v.im);
   }
-  const double* w = table + 2 * (kmax - 1);
+}
+
+__attribute__((target("avx2"), always_inline)) inline void butterfly4_avx2(Split& lo, Split& hi,
+                                                                          __m256d wr,
+                                                                          __m256d wi) {
+  const __m256d temp_re = _mm256_sub_pd(_mm256_mul_pd(hi.re, wr), _mm256_mul_pd(hi.im, wi));
+  const __m256d temp_im = _mm256_add_pd(_mm256_mul_pd(hi.re, wi), _mm256_mul_pd(hi.im, wr));
+  hi.re = _mm256_sub_pd(lo.re, temp_re);
+  hi.im = _mm256_sub_pd(lo.im, temp_im);
+  lo.re = _mm256_add_pd(lo.re, temp_re);
+  lo.im = _mm256_add_pd(lo.im, temp_im);
+}
+
+// Four elements of four blocks, element e of every block in E[e], its blocks in the lanes.
+struct Slice {
+  Split e[4];
+};
+
+// The four complex numbers at x as split parts, lanes in the order 0, 2, 1, 3.
+__attribute__((target("avx2"), always_inline)) inline Split load_quad(const double* x) {
+  const __m256d v0 = _mm256_loadu_pd(x), v1 = _mm256_loadu_pd(x + 4);
+  return {_mm256_unpacklo_pd(v0, v1), _mm256_unpackhi_pd(v0, v1)};
+}
+
+// One part of the slice regrouped by block: the split group of the block in lane l goes to
+// out[l], its elements in the lane order 0, 2, 1, 3 (a 4 x 4 transposition of E0, E2, E1, E3).
+__attribute__((target("avx2"), always_inline)) inline void transpose(__m256d e0, __m256d e1,
+                                                                    __m256d e2, __m256d e3,
+                                                                    __m256d out[4]) {
+  const __m256d t0 = _mm256_unpacklo_pd(e0, e2), t1 = _mm256_unpackhi_pd(e0, e2);
+  const __m256d t2 = _mm256_unpacklo_pd(e1, e3), t3 = _mm256_unpackhi_pd(e1, e3);
+  out[0] = _mm256_permute2f128_pd(t0, t2, 0x20);
+  out[1] = _mm256_permute2f128_pd(t1, t3, 0x20);
+  out[2] = _mm256_permute2f128_pd(t0, t2, 0x31);
+  out[3] = _mm256_permute2f128_pd(t1, t3, 0x31);
+}
+
+// The bit reversal, stages 1 and 2 and the change to split groups in one pass. After the
+// reversal, element i of block b (elements 4 b ... 4 b + 3) is the element r + c(i) of the
+// input, with r = reverse(4 b) and c = 0, n/2, n/4, 3n/4; so the blocks of r, r + 1, r + 2,
+// r + 3 (r a multiple of 4 below n/4, a tile) take their elements from four runs of four
+// consecutive input elements, which are read as four slices: stages 1 and 2 join slices, the
+// same butterflies as within each block. The blocks of tile r lie where the tile r' = reverse(r)
+// reads, and the reverse, so the two tiles of a pair are read before either is written.
+// table: the twiddles of stages 1 and 2 as pairs (re, im).
+__attribute__((target("avx2"), always_inline)) inline void tile_avx2(double* a, int n, int r,
+                                                                    const double* table,
+                                                                    Slice& s) {
+  const int c[4] = {0, n / 2, n / 4, 3 * n / 4};
+  for (int i = 0; i < 4; ++i) s.e[i] = load_quad(a + 2 * (r + c[i]));
+  const __m256d wr1 = _mm256_set1_pd(table[0]), wi1 = _mm256_set1_pd(table[1]);
+  const __m256d wr2a = _mm256_set1_pd(table[2]), wi2a = _mm256_set1_pd(table[3]);
+  const __m256d wr2b = _mm256_set1_pd(table[4]), wi2b = _mm256_set1_pd(table[5]);
+  butterfly4_avx2(s.e[0], s.e[1], wr1, wi1);
+  butterfly4_avx2(s.e[2], s.e[3], wr1, wi1);
+  butterfly4_avx2(s.e[0], s.e[2], wr2a, wi2a);
+  butterfly4_avx2(s.e[1], s.e[3], wr2b, wi2b);
+}
+
+// Stores the slice of tile r to its blocks, reverse(r + j) / 4 for lane j.
+__attribute__((target("avx2"), always_inline)) inline void store_tile(double* a, const int* blocks,
+                                                                     const Slice& s) {
+  __m256d re[4], im[4];
+  transpose(s.e[0].re, s.e[1].re, s.e[2].re, s.e[3].re, re);
+  transpose(s.e[0].im, s.e[1].im, s.e[2].im, s.e[3].im, im);
+  for (int l = 0; l < 4; ++l) {
+    double* x = a + 8 * blocks[lane_order[l]];
+    _mm256_storeu_pd(x, re[l]);
+    _mm256_storeu_pd(x + 4, im[l]);
+  }
+}
+
+// tiles: for every pair of tiles (r <= r'), r, r' and the four blocks of each.
+__attribute__((target("avx2"))) void reversed_first_pass_avx2(double* a, int n,
+                                                              const std::vector<int>& tiles,
+                                                              const double* table) {
+  for (std::size_t t = 0; t < tiles.size(); t += 10) {
+    const int* tile = tiles.data() + t;
+    Slice s, s2;
+    tile_avx2(a, n, tile[0], table, s);
+    if (tile[1] != tile[0]) {
+      tile_avx2(a, n, tile[1], table, s2);
+      store_tile(a, tile + 6, s2);
+    }
+    store_tile(a, tile + 2, s);
+  }
+}
+
+// The stage kmax >= 4 alone on split groups (never the last pass); wr, wi: its split
+// twiddles.
+__attribute__((target("avx2"))) void single_split_avx2(double* a, int n, int kmax,
+                                                       const double* wr, const double* wi) {
+  const int d = 2 * kmax;  // kmax elements apart
   for (int start = 0; start < n; start += 2 * kmax) {
     double* x = a + 2 * start;
-    for (int k = 0; k < 2 * kmax; k += 4) {
-      __m256d lo = _mm256_loadu_pd(x + k), hi = _mm256_loadu_pd(x + 2 * kmax + k);
-      butterfly2_avx2(lo, hi, _mm256_loadu_pd(w + k));
-      _mm256_storeu_pd(x + k, lo);
-      _mm256_storeu_pd(x + 2 * kmax + k, hi);
+    for (int k = 0; k < kmax; k += 4) {
+      Split lo = load_split(x + 2 * k), hi = load_split(x + d + 2 * k);
+      butterfly4_avx2(lo, hi, _mm256_loadu_pd(wr + k), _mm256_loadu_pd(wi + k));
+      store_split<false>(x + 2 * k, lo);
+      store_split<false>(x + d + 2 * k, hi);
     }
   }
 }
 
-// Stages 1 and 2 together: in a block of four elements, stage 1 joins (0, 1) and (2, 3), stage
-// 2 joins (0, 2) and (1, 3), so the lanes are regrouped between the two.
-__attribute__((target("avx2"))) void first_pair_avx2(double* a, int n, const double* table) {
-  const __m256d w1 = _mm256_broadcast_pd(reinterpret_cast<const __m128d*>(table));
-  const __m256d w2 = _mm256_loadu_pd(table + 2);
-  for (int start = 0; start < n; start += 4) {
-    double* x = a + 2 * start;
-    const __m256d v0 = _mm256_loadu_pd(x), v1 = _mm256_loadu_pd(x + 4);
-    __m256d lo = _mm256_permute2f128_pd(v0, v1, 0x20);  // elements 0 and 2
-    __m256d hi = _mm256_permute2f128_pd(v0, v1, 0x31);  // elements 1 and 3
-    butterfly2_avx2(lo, hi, w1);
-    __m256d lo2 = _mm256_permute2f128_pd(lo, hi, 0x20);  // elements 0 and 1
-    __m256d hi2 = _mm256_permute2f128_pd(lo, hi, 0x31);  // elements 2 and 3
-    butterfly2_avx2(lo2, hi2, w2);
-    _mm256_storeu_pd(x, lo2);
-    _mm256_storeu_pd(x + 4, hi2);
-  }
-}
-
-__attribute__((target("avx2"))) void pair_avx2(double* a, int n, int kmax, const double* table) {
-  if (kmax == 1) {
-    first_pair_avx2(a, n, table);
-    return;
-  }
-  const double* w1 = table + 2 * (kmax - 1);
-  const double* w2 = table + 2 * (2 * kmax - 1);
+// The stages kmax >= 4 and 2 kmax on split groups; wr1, wi1 and wr2, wi2: their twiddles.
+template <bool pairs>
+__attribute__((target("avx2"))) void pair_split_avx2(double* a, int n, int kmax,
+                                                     const double* wr1, const double* wi1,
+                                                     const double* wr2, const double* wi2) {
   const int d = 2 * kmax;  // kmax elements apart
   for (int start = 0; start < n; start += 4 * kmax) {
     double* x = a + 2 * start;
-    for (int k = 0; k < 2 * kmax; k += 4) {
-      __m256d x0 = _mm256_loadu_pd(x + k), x1 = _mm256_loadu_pd(x + d + k);
-      __m256d x2 = _mm256_loadu_pd(x + 2 * d + k), x3 = _mm256_loadu_pd(x + 3 * d + k);
-      const __m256d w = _mm256_loadu_pd(w1 + k);
-      butterfly2_avx2(x0, x1, w);
-      butterfly2_avx2(x2, x3, w);
-      butterfly2_avx2(x0, x2, _mm256_loadu_pd(w2 + k));
-      butterfly2_avx2(x1, x3, _mm256_loadu_pd(w2 + d + k));
-      _mm256_storeu_pd(x + k, x0);
-      _mm256_storeu_pd(x + d + k, x1);
-      _mm256_storeu_pd(x + 2 * d + k, x2);
-      _mm256_storeu_pd(x + 3 * d + k, x3);
+    for (int k = 0; k < kmax; k += 4) {
+      Split x0 = load_split(x + 2 * k), x1 = load_split(x + d + 2 * k);
+      Split x2 = load_split(x + 2 * d + 2 * k), x3 = load_split(x + 3 * d + 2 * k);
+      const __m256d r1 = _mm256_loadu_pd(wr1 + k), i1 = _mm256_loadu_pd(wi1 + k);
+      butterfly4_avx2(x0, x1, r1, i1);
+      butterfly4_avx2(x2, x3, r1, i1);
+      butterfly4_avx2(x0, x2, _mm256_loadu_pd(wr2 + k), _mm256_loadu_pd(wi2 + k));
+      butterfly4_avx2(x1, x3, _mm256_loadu_pd(wr2 + kmax + k), _mm256_loadu_pd(wi2 + kmax + k));
+      store_split<pairs>(x + 2 * k, x0);
+      store_split<pairs>(x + d + 2 * k, x1);
+      store_split<pairs>(x + 2 * d + 2 * k, x2);
+      store_split<pairs>(x + 3 * d + 2 * k, x3);
     }
   }
 }
 
+// The split twiddles of stage kmax >= 4 start at offset kmax - 4 of the split tables.
+struct SplitTables {
+  const double* re;
+  const double* im;
+};
+
+// The passes of the AVX2 kernel whose span lies in (min_span, max_span], over a segment of
+// len elements of a transform of n >= 4 elements: stages 1 and 2 with the change to split
+// groups, stage 4 alone when the remaining number of stages is odd, then pairs of stages.
+void run_split_passes(double* a, int len, int n, SplitTables w, int min_span, int max_span) {
+  const auto in = [&](int span) { return span > min_span && span <= max_span; };
+  int stages = 0;
+  for (int m = n / 4; m > 1; m /= 2) ++stages;
+  int kmax = 4;
+  if (stages % 2 == 1) {
+    if (in(8)) single_split_avx2(a, len, 4, w.re, w.im);
+    kmax = 8;
+  }
+  for (; kmax < n; kmax *= 4) {
+    if (!in(4 * kmax)) continue;
+    // The last pass stores pairs (re, im) again.
+    const auto pass = 4 * kmax == n ? pair_split_avx2<true> : pair_split_avx2<false>;
+    pass(a, len, kmax, w.re + (kmax - 4), w.im + (kmax - 4), w.re + (2 * kmax - 4),
+         w.im + (2 * kmax - 4));
+  }
+}
+
+void run_split_plan(double* a, int n, const std::vector<int>& tiles, const double* first,
+                    SplitTables w) {
+  reversed_first_pass_avx2(a, n, tiles, first);
+  const int block = n < local_block ? n : local_block;
+  for (int start = 0; start < n; start += block)
+    run_split_passes(a + 2 * static_cast<std::ptrdiff_t>(start), block, n, w, 4, block);
+  run_split_passes(a, n, n, w, block, n);
+}
+
 constexpr PassKernels sse2_passes{single_sse2, pair_sse2};
-constexpr PassKernels avx2_passes{single_avx2, pair_avx2};
 
 #endif
 
@@ -337,20 +508,28 @@ void Fft::swap_elements(std::complex<double>* a) const {
 void Fft::transform(std::complex<double>* a, int ind) const {
   if (ind != 1 && ind != -1)
     throw std::invalid_argument("FFT direction " + std::to_string(ind) + " is neither +1 nor -1");
-  swap_elements(a);
   const std::complex<double>* table = ind > 0 ? twiddle_.data() : conj_.data();
   switch (kernel_) {
 #if DUVORE_FFT_X86
     case FftKernel::avx2:
-      run_plan(reinterpret_cast<double*>(a), n_, reinterpret_cast<const double*>(table),
-               avx2_passes);
+      if (n_ >= 16) {
+        run_split_plan(reinterpret_cast<double*>(a), n_, tiles_,
+                       reinterpret_cast<const double*>(table),
+                       {split_re_.data(), ind > 0 ? split_im_.data() : split_conj_im_.data()});
+      } else {
+        swap_elements(a);
+        run_plan(reinterpret_cast<double*>(a), n_, reinterpret_cast<const double*>(table),
+                 sse2_passes);
+      }
       return;
     case FftKernel::sse2:
+      swap_elements(a);
       run_plan(reinterpret_cast<double*>(a), n_, reinterpret_cast<const double*>(table),
                sse2_passes);
       return;
 #endif
     default:
+      swap_elements(a);
       butterflies_scalar(a, n_, table);
   }
 }

@@ -44,6 +44,12 @@ class Fft {
   FftKernel kernel_;
   std::vector<std::complex<double>> twiddle_;  // exp(i * pai * k / kmax) for every stage
   std::vector<std::complex<double>> conj_;     // the same for ind = -1: (cos, 0 - sin)
+  // For the AVX2 kernel, the twiddles of stages kmax >= 4 as separate parts (twiddle_ and
+  // conj_ then keep stages 1 and 2 only).
+  std::vector<double> split_re_, split_im_, split_conj_im_;
+  // For the AVX2 kernel, which reverses the bits in its first pass: the pairs of tiles, each
+  // as r, r' and the blocks reverse(r + j) / 4, reverse(r' + j) / 4.
+  std::vector<int> tiles_;
   std::vector<std::pair<int, int>> swaps_;     // the exchanges of the bit reversal, 0-based
 };
 
