@@ -1,6 +1,7 @@
 // Times the transform of the source functions (not a test: it prints figures): each kernel
 // this processor runs, at the lengths of the three run_bench sizes, forward and backward in
-// turn (with a scaling by 1/n after each pair), on one thread. Usage: fft_bench [repetitions [kernel]] (default 2000 transforms per length, every kernel).
+// turn (with a scaling by 1/n after each pair), on one thread. Usage: fft_bench [repetitions
+// [kernel]] (default 2000 transforms per length, every kernel).
 #include <algorithm>
 #include <chrono>
 #include <complex>
@@ -55,7 +56,8 @@ int main(int argc, char** argv) {
       int stages = 0;
       for (int m = n; m > 1; m /= 2) ++stages;
       const double butterflies = static_cast<double>(n) / 2 * stages;
-      std::printf("%-8s %6d %14.2f %16.3f\n", name(kernel), n, best * 1e6, best * 1e9 / butterflies);
+      std::printf("%-8s %6d %14.2f %16.3f\n", name(kernel), n, best * 1e6,
+                  best * 1e9 / butterflies);
     }
   }
   return 0;

@@ -124,12 +124,9 @@ inline C spread_wave(C k, double rr, double ir) {
 // give the same bits. The library exponentials are used (poly = false) where an argument lies
 // outside the range of the polynomial ones.
 template <int ncf, bool poly>
-[[gnu::always_inline]] inline void pair_terms_loop(const Waves& wv, int n,
-                                                   const double* __restrict rrv,
-                                                   const double* __restrict irv,
-                                                   const double* __restrict w,
-                                                   const double* __restrict h,
-                                                   double* __restrict out) {
+[[gnu::always_inline]] inline void pair_terms_loop(
+    const Waves& wv, int n, const double* __restrict rrv, const double* __restrict irv,
+    const double* __restrict w, const double* __restrict h, double* __restrict out) {
   // Rows by offsets from the restrict pointers, so that g++ knows the rows do not overlap.
   const std::ptrdiff_t s = n;
   // The pairs go in chunks, each in two loops: first the exponentials, long chains of
@@ -182,7 +179,7 @@ template <int ncf, bool poly>
         kair = C{0, 0} - wv.pp_ps2 * ep;
       }
       C g[3];
-      for (int k = 0; k < 3; ++k)
+      for (std::ptrdiff_t k = 0; k < 3; ++k)
         g[k] =
             fair * w[3 * k * s + j] - kair * w[(3 * k + 1) * s + j] - kai * w[(3 * k + 2) * s + j];
       const C x = g[0] * C{h[j], h[s + j]};
@@ -208,12 +205,9 @@ void pair_terms(const Waves& wv, int n, const double* __restrict rrv, const doub
 #if defined(__x86_64__)
 #define DUVORE_KERNEL_AVX2 1
 template <int ncf, bool poly>
-__attribute__((target("avx2"))) void pair_terms_avx2(const Waves& wv, int n,
-                                                     const double* __restrict rrv,
-                                                     const double* __restrict irv,
-                                                     const double* __restrict w,
-                                                     const double* __restrict h,
-                                                     double* __restrict out) {
+__attribute__((target("avx2"))) void pair_terms_avx2(
+    const Waves& wv, int n, const double* __restrict rrv, const double* __restrict irv,
+    const double* __restrict w, const double* __restrict h, double* __restrict out) {
   pair_terms_loop<ncf, poly>(wv, n, rrv, irv, w, h, out);
 }
 #else

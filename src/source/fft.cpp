@@ -84,12 +84,12 @@ Fft::Fft(int n, FftKernel kernel) : n_(n), kernel_(kernel) {
     split_re_.resize(size);
     split_im_.resize(size);
     split_conj_im_.resize(size);
-    for (int kmax = 4; kmax < n; kmax *= 2) {
-      for (int k = 0; k < kmax; ++k) {
-        const int from = k - k % 4 + lane_order[k % 4];
-        const std::complex<double> w = twiddle_[static_cast<std::size_t>(kmax - 1 + from)];
-        const std::complex<double> c = conj_[static_cast<std::size_t>(kmax - 1 + from)];
-        const auto at = static_cast<std::size_t>(kmax - 4 + k);
+    for (std::size_t kmax = 4; kmax < static_cast<std::size_t>(n); kmax *= 2) {
+      for (std::size_t k = 0; k < kmax; ++k) {
+        const std::size_t from = k - k % 4 + static_cast<std::size_t>(lane_order[k % 4]);
+        const std::complex<double> w = twiddle_[kmax - 1 + from];
+        const std::complex<double> c = conj_[kmax - 1 + from];
+        const std::size_t at = kmax - 4 + k;
         split_re_[at] = w.real();
         split_im_[at] = w.imag();
         split_conj_im_[at] = c.imag();
@@ -126,7 +126,9 @@ Fft::Fft(int n, FftKernel kernel) : n_(n), kernel_(kernel) {
   for (int m = n; m > 1; m /= 2) ++bits;
   constexpr int tile_bits = 3;
   if (bits >= 2 * tile_bits) {
-    const auto middle = [&](int i) { return (i >> tile_bits) & ((1 << (bits - 2 * tile_bits)) - 1); };
+    const auto middle = [&](int i) {
+      return (i >> tile_bits) & ((1 << (bits - 2 * tile_bits)) - 1);
+    };
     std::sort(swaps_.begin(), swaps_.end(), [&](const auto& x, const auto& y) {
       return std::pair(middle(x.first), x.first) < std::pair(middle(y.first), y.first);
     });
@@ -154,6 +156,8 @@ void butterflies_scalar(std::complex<double>* a, int n, const std::complex<doubl
   }
 }
 
+#if DUVORE_FFT_X86
+
 // The order of the butterflies of the vector kernels. A butterfly of stage kmax needs only the
 // two results of stage kmax / 2 it combines, so the butterflies may run in any order that
 // respects this, each with exactly its classic operations:
@@ -163,22 +167,25 @@ void butterflies_scalar(std::complex<double>* a, int n, const std::complex<doubl
 //   - the passes whose blocks fit in local_block elements run block after block, so that the
 //     data of those stages stays in the first-level cache; the larger passes follow over the
 //     whole array.
-constexpr int local_block = 2048;  // 32 KiB of data
+// Indices and lengths in the kernels, wide enough for every offset they form.
+using Index = std::ptrdiff_t;
+
+constexpr Index local_block = 2048;  // 32 KiB of data
 
 struct PassKernels {
   // The stage kmax alone, over a segment of n elements (a multiple of 2 kmax).
-  void (*single)(double* a, int n, int kmax, const double* table);
+  void (*single)(double* a, Index n, Index kmax, const double* table);
   // The stages kmax and 2 kmax, over a segment of n elements (a multiple of 4 kmax).
-  void (*pair)(double* a, int n, int kmax, const double* table);
+  void (*pair)(double* a, Index n, Index kmax, const double* table);
 };
 
 // The passes of a transform of n elements whose span (2 kmax alone, 4 kmax for a pair) lies in
 // (min_span, max_span], over the segment a of len elements.
-void run_passes(double* a, int len, int n, const double* table, const PassKernels& kernels,
-                int min_span, int max_span) {
+void run_passes(double* a, Index len, Index n, const double* table, const PassKernels& kernels,
+                Index min_span, Index max_span) {
   int stages = 0;
-  for (int m = n; m > 1; m /= 2) ++stages;
-  int kmax = 1;
+  for (Index m = n; m > 1; m /= 2) ++stages;
+  Index kmax = 1;
   if (stages % 2 == 1) {
     if (2 > min_span && 2 <= max_span) kernels.single(a, len, 1, table);
     kmax = 2;
@@ -188,15 +195,13 @@ void run_passes(double* a, int len, int n, const double* table, const PassKernel
   }
 }
 
-void run_plan(double* a, int n, const double* table, const PassKernels& kernels) {
+void run_plan(double* a, Index n, const double* table, const PassKernels& kernels) {
   if (n < 2) return;
-  const int block = n < local_block ? n : local_block;
-  for (int start = 0; start < n; start += block)
-    run_passes(a + 2 * static_cast<std::ptrdiff_t>(start), block, n, table, kernels, 0, block);
+  const Index block = n < local_block ? n : local_block;
+  for (Index start = 0; start < n; start += block)
+    run_passes(a + 2 * start, block, n, table, kernels, 0, block);
   run_passes(a, n, n, table, kernels, block, n);
 }
-
-#if DUVORE_FFT_X86
 
 // The vector kernels see the complex numbers as pairs (re, im) of doubles, the layout the
 // standard guarantees for std::complex<double>. The twiddles of stage kmax start at
@@ -214,11 +219,11 @@ inline void butterfly_sse2(__m128d& lo, __m128d& hi, __m128d w) {
   lo = _mm_add_pd(lo, temp);
 }
 
-void single_sse2(double* a, int n, int kmax, const double* table) {
+void single_sse2(double* a, Index n, Index kmax, const double* table) {
   const double* w = table + 2 * (kmax - 1);
-  for (int start = 0; start < n; start += 2 * kmax) {
+  for (Index start = 0; start < n; start += 2 * kmax) {
     double* x = a + 2 * start;
-    for (int k = 0; k < 2 * kmax; k += 2) {
+    for (Index k = 0; k < 2 * kmax; k += 2) {
       __m128d lo = _mm_loadu_pd(x + k), hi = _mm_loadu_pd(x + 2 * kmax + k);
       butterfly_sse2(lo, hi, _mm_loadu_pd(w + k));
       _mm_storeu_pd(x + k, lo);
@@ -227,13 +232,13 @@ void single_sse2(double* a, int n, int kmax, const double* table) {
   }
 }
 
-void pair_sse2(double* a, int n, int kmax, const double* table) {
+void pair_sse2(double* a, Index n, Index kmax, const double* table) {
   const double* w1 = table + 2 * (kmax - 1);
   const double* w2 = table + 2 * (2 * kmax - 1);
-  const int d = 2 * kmax;  // kmax elements apart
-  for (int start = 0; start < n; start += 4 * kmax) {
+  const Index d = 2 * kmax;  // kmax elements apart
+  for (Index start = 0; start < n; start += 4 * kmax) {
     double* x = a + 2 * start;
-    for (int k = 0; k < 2 * kmax; k += 2) {
+    for (Index k = 0; k < 2 * kmax; k += 2) {
       __m128d x0 = _mm_loadu_pd(x + k), x1 = _mm_loadu_pd(x + d + k);
       __m128d x2 = _mm_loadu_pd(x + 2 * d + k), x3 = _mm_loadu_pd(x + 3 * d + k);
       const __m128d w = _mm_loadu_pd(w1 + k);
@@ -258,18 +263,6 @@ void pair_sse2(double* a, int n, int kmax, const double* table) {
 // registers of two complex numbers gives); the split twiddle tables follow the same order, and
 // the last pass stores pairs (re, im) again.
 
-// Two butterflies in 256-bit registers holding two complex numbers each, twiddles (w0, w1):
-// the duplicated real and imaginary parts of both elements, and addsub forming p - q in the
-// real and p + q in the imaginary slots.
-__attribute__((target("avx2"), always_inline)) inline void butterfly2_avx2(__m256d& lo,
-                                                                          __m256d& hi, __m256d w) {
-  const __m256d p = _mm256_mul_pd(_mm256_movedup_pd(hi), w);
-  const __m256d q = _mm256_mul_pd(_mm256_permute_pd(hi, 0xF), _mm256_permute_pd(w, 0x5));
-  const __m256d temp = _mm256_addsub_pd(p, q);
-  hi = _mm256_sub_pd(lo, temp);
-  lo = _mm256_add_pd(lo, temp);
-}
-
 // Four butterflies on split parts.
 struct Split {
   __m256d re, im;
@@ -293,8 +286,7 @@ __attribute__((target("avx2"), always_inline)) inline void store_split(double* x
 }
 
 __attribute__((target("avx2"), always_inline)) inline void butterfly4_avx2(Split& lo, Split& hi,
-                                                                          __m256d wr,
-                                                                          __m256d wi) {
+                                                                           __m256d wr, __m256d wi) {
   const __m256d temp_re = _mm256_sub_pd(_mm256_mul_pd(hi.re, wr), _mm256_mul_pd(hi.im, wi));
   const __m256d temp_im = _mm256_add_pd(_mm256_mul_pd(hi.re, wi), _mm256_mul_pd(hi.im, wr));
   hi.re = _mm256_sub_pd(lo.re, temp_re);
@@ -317,8 +309,8 @@ __attribute__((target("avx2"), always_inline)) inline Split load_quad(const doub
 // One part of the slice regrouped by block: the split group of the block in lane l goes to
 // out[l], its elements in the lane order 0, 2, 1, 3 (a 4 x 4 transposition of E0, E2, E1, E3).
 __attribute__((target("avx2"), always_inline)) inline void transpose(__m256d e0, __m256d e1,
-                                                                    __m256d e2, __m256d e3,
-                                                                    __m256d out[4]) {
+                                                                     __m256d e2, __m256d e3,
+                                                                     __m256d out[4]) {
   const __m256d t0 = _mm256_unpacklo_pd(e0, e2), t1 = _mm256_unpackhi_pd(e0, e2);
   const __m256d t2 = _mm256_unpacklo_pd(e1, e3), t3 = _mm256_unpackhi_pd(e1, e3);
   out[0] = _mm256_permute2f128_pd(t0, t2, 0x20);
@@ -335,10 +327,10 @@ __attribute__((target("avx2"), always_inline)) inline void transpose(__m256d e0,
 // same butterflies as within each block. The blocks of tile r lie where the tile r' = reverse(r)
 // reads, and the reverse, so the two tiles of a pair are read before either is written.
 // table: the twiddles of stages 1 and 2 as pairs (re, im).
-__attribute__((target("avx2"), always_inline)) inline void tile_avx2(double* a, int n, int r,
-                                                                    const double* table,
-                                                                    Slice& s) {
-  const int c[4] = {0, n / 2, n / 4, 3 * n / 4};
+__attribute__((target("avx2"), always_inline)) inline void tile_avx2(double* a, Index n, Index r,
+                                                                     const double* table,
+                                                                     Slice& s) {
+  const Index c[4] = {0, n / 2, n / 4, 3 * n / 4};
   for (int i = 0; i < 4; ++i) s.e[i] = load_quad(a + 2 * (r + c[i]));
   const __m256d wr1 = _mm256_set1_pd(table[0]), wi1 = _mm256_set1_pd(table[1]);
   const __m256d wr2a = _mm256_set1_pd(table[2]), wi2a = _mm256_set1_pd(table[3]);
@@ -351,19 +343,19 @@ __attribute__((target("avx2"), always_inline)) inline void tile_avx2(double* a, 
 
 // Stores the slice of tile r to its blocks, reverse(r + j) / 4 for lane j.
 __attribute__((target("avx2"), always_inline)) inline void store_tile(double* a, const int* blocks,
-                                                                     const Slice& s) {
+                                                                      const Slice& s) {
   __m256d re[4], im[4];
   transpose(s.e[0].re, s.e[1].re, s.e[2].re, s.e[3].re, re);
   transpose(s.e[0].im, s.e[1].im, s.e[2].im, s.e[3].im, im);
   for (int l = 0; l < 4; ++l) {
-    double* x = a + 8 * blocks[lane_order[l]];
+    double* x = a + 8 * static_cast<Index>(blocks[lane_order[l]]);
     _mm256_storeu_pd(x, re[l]);
     _mm256_storeu_pd(x + 4, im[l]);
   }
 }
 
 // tiles: for every pair of tiles (r <= r'), r, r' and the four blocks of each.
-__attribute__((target("avx2"))) void reversed_first_pass_avx2(double* a, int n,
+__attribute__((target("avx2"))) void reversed_first_pass_avx2(double* a, Index n,
                                                               const std::vector<int>& tiles,
                                                               const double* table) {
   for (std::size_t t = 0; t < tiles.size(); t += 10) {
@@ -380,12 +372,12 @@ __attribute__((target("avx2"))) void reversed_first_pass_avx2(double* a, int n,
 
 // The stage kmax >= 4 alone on split groups (never the last pass); wr, wi: its split
 // twiddles.
-__attribute__((target("avx2"))) void single_split_avx2(double* a, int n, int kmax,
+__attribute__((target("avx2"))) void single_split_avx2(double* a, Index n, Index kmax,
                                                        const double* wr, const double* wi) {
-  const int d = 2 * kmax;  // kmax elements apart
-  for (int start = 0; start < n; start += 2 * kmax) {
+  const Index d = 2 * kmax;  // kmax elements apart
+  for (Index start = 0; start < n; start += 2 * kmax) {
     double* x = a + 2 * start;
-    for (int k = 0; k < kmax; k += 4) {
+    for (Index k = 0; k < kmax; k += 4) {
       Split lo = load_split(x + 2 * k), hi = load_split(x + d + 2 * k);
       butterfly4_avx2(lo, hi, _mm256_loadu_pd(wr + k), _mm256_loadu_pd(wi + k));
       store_split<false>(x + 2 * k, lo);
@@ -396,13 +388,13 @@ __attribute__((target("avx2"))) void single_split_avx2(double* a, int n, int kma
 
 // The stages kmax >= 4 and 2 kmax on split groups; wr1, wi1 and wr2, wi2: their twiddles.
 template <bool pairs>
-__attribute__((target("avx2"))) void pair_split_avx2(double* a, int n, int kmax,
+__attribute__((target("avx2"))) void pair_split_avx2(double* a, Index n, Index kmax,
                                                      const double* wr1, const double* wi1,
                                                      const double* wr2, const double* wi2) {
-  const int d = 2 * kmax;  // kmax elements apart
-  for (int start = 0; start < n; start += 4 * kmax) {
+  const Index d = 2 * kmax;  // kmax elements apart
+  for (Index start = 0; start < n; start += 4 * kmax) {
     double* x = a + 2 * start;
-    for (int k = 0; k < kmax; k += 4) {
+    for (Index k = 0; k < kmax; k += 4) {
       Split x0 = load_split(x + 2 * k), x1 = load_split(x + d + 2 * k);
       Split x2 = load_split(x + 2 * d + 2 * k), x3 = load_split(x + 3 * d + 2 * k);
       const __m256d r1 = _mm256_loadu_pd(wr1 + k), i1 = _mm256_loadu_pd(wi1 + k);
@@ -427,11 +419,12 @@ struct SplitTables {
 // The passes of the AVX2 kernel whose span lies in (min_span, max_span], over a segment of
 // len elements of a transform of n >= 4 elements: stages 1 and 2 with the change to split
 // groups, stage 4 alone when the remaining number of stages is odd, then pairs of stages.
-void run_split_passes(double* a, int len, int n, SplitTables w, int min_span, int max_span) {
-  const auto in = [&](int span) { return span > min_span && span <= max_span; };
+void run_split_passes(double* a, Index len, Index n, SplitTables w, Index min_span,
+                      Index max_span) {
+  const auto in = [&](Index span) { return span > min_span && span <= max_span; };
   int stages = 0;
-  for (int m = n / 4; m > 1; m /= 2) ++stages;
-  int kmax = 4;
+  for (Index m = n / 4; m > 1; m /= 2) ++stages;
+  Index kmax = 4;
   if (stages % 2 == 1) {
     if (in(8)) single_split_avx2(a, len, 4, w.re, w.im);
     kmax = 8;
@@ -445,18 +438,16 @@ void run_split_passes(double* a, int len, int n, SplitTables w, int min_span, in
   }
 }
 
-void run_split_plan(double* a, int n, const std::vector<int>& tiles, const double* first,
+void run_split_plan(double* a, Index n, const std::vector<int>& tiles, const double* first,
                     SplitTables w) {
   reversed_first_pass_avx2(a, n, tiles, first);
-  const int block = n < local_block ? n : local_block;
-  for (int start = 0; start < n; start += block)
-    run_split_passes(a + 2 * static_cast<std::ptrdiff_t>(start), block, n, w, 4, block);
+  const Index block = n < local_block ? n : local_block;
+  for (Index start = 0; start < n; start += block)
+    run_split_passes(a + 2 * start, block, n, w, 4, block);
   run_split_passes(a, n, n, w, block, n);
 }
 
 constexpr PassKernels sse2_passes{single_sse2, pair_sse2};
-
-#endif
 
 // DUVORE_ISA=baseline keeps the kernels to the baseline of the architecture.
 bool baseline_only() {
@@ -464,21 +455,17 @@ bool baseline_only() {
   return isa != nullptr && std::string_view(isa) == "baseline";
 }
 
+#endif
+
 }  // namespace
 
 bool fft_kernel_available(FftKernel kernel) {
-  switch (kernel) {
-    case FftKernel::scalar:
-      return true;
+  if (kernel == FftKernel::scalar) return true;
 #if DUVORE_FFT_X86
-    case FftKernel::sse2:
-      return true;
-    case FftKernel::avx2:
-      return __builtin_cpu_supports("avx2") != 0;
+  if (kernel == FftKernel::sse2) return true;
+  if (kernel == FftKernel::avx2) return __builtin_cpu_supports("avx2") != 0;
 #endif
-    default:
-      return false;
-  }
+  return false;
 }
 
 FftKernel default_fft_kernel() {
@@ -494,11 +481,12 @@ void Fft::swap_elements(std::complex<double>* a) const {
 #if DUVORE_FFT_X86
   // Whole 16-byte loads and stores: std::swap moves the parts separately, and a later 16-byte
   // load of two separately stored halves cannot be forwarded from the store buffer.
-  auto* d = reinterpret_cast<double*>(a);
   for (const auto& [i, j] : swaps_) {
-    const __m128d x = _mm_loadu_pd(d + 2 * i), y = _mm_loadu_pd(d + 2 * j);
-    _mm_storeu_pd(d + 2 * i, y);
-    _mm_storeu_pd(d + 2 * j, x);
+    auto* x = reinterpret_cast<double*>(a + i);
+    auto* y = reinterpret_cast<double*>(a + j);
+    const __m128d u = _mm_loadu_pd(x), v = _mm_loadu_pd(y);
+    _mm_storeu_pd(x, v);
+    _mm_storeu_pd(y, u);
   }
 #else
   for (const auto& [i, j] : swaps_) std::swap(a[i], a[j]);

@@ -50,7 +50,7 @@ class Fft {
   // For the AVX2 kernel, which reverses the bits in its first pass: the pairs of tiles, each
   // as r, r' and the blocks reverse(r + j) / 4, reverse(r' + j) / 4.
   std::vector<int> tiles_;
-  std::vector<std::pair<int, int>> swaps_;     // the exchanges of the bit reversal, 0-based
+  std::vector<std::pair<int, int>> swaps_;  // the exchanges of the bit reversal, 0-based
 };
 
 // The routine in its classic form, one complex exponential per butterfly: the reference the

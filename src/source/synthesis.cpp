@@ -108,7 +108,7 @@ inline __m128d modulus2(__m128d re, __m128d im) {
 // restore_bin for bins 0 ... nom, two at a time in SSE2 registers on x86-64 (the divisions
 // and roots dominate, and wider registers divide no faster per element).
 void restore_bins(cplx* fx, const cplx* fx1, const double* target, int nom, double dt) {
-  int k = 0;
+  std::ptrdiff_t k = 0;
 #if defined(__x86_64__)
   auto* x = reinterpret_cast<double*>(fx);
   const auto* x1 = reinterpret_cast<const double*>(fx1);

@@ -16,8 +16,8 @@
 
 #include <bit>
 #include <climits>
-#include <cstdint>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -286,9 +286,10 @@ TEST(ExponentDescriptor, DigitsAgreeWithPrintfForEveryDigitCountAndTie) {
           with_neighbours(static_cast<double>((2 * n + 1) * 500));
       }
       // s = -1: (2n + 1) / 20 with 5 | 2n + 1, a dyadic fraction.
-      const std::uint64_t m = n - n % 5 + 2;  // 2m + 1 is a multiple of 5
+      const std::uint64_t m = n - n % 5 + 2;        // 2m + 1 is a multiple of 5
+      const std::uint64_t fifth = (2 * m + 1) / 5;  // exact
       if (m >= low && 2 * m + 1 < (std::uint64_t{1} << 53))
-        with_neighbours(static_cast<double>((2 * m + 1) / 5) / 4);
+        with_neighbours(static_cast<double>(fifth) / 4);
     }
   }
   for (std::size_t i = 0; i < values.size(); ++i) {
@@ -297,8 +298,8 @@ TEST(ExponentDescriptor, DigitsAgreeWithPrintfForEveryDigitCountAndTie) {
       const int width = d + 8;
       const std::string got =
           field(width, [&](char* p) { return put_exponent(p, signed_v, width, d); });
-      ASSERT_EQ(got, exponent_from_printf(signed_v, d)) << "value " << signed_v << " E" << width
-                                                        << '.' << d;
+      ASSERT_EQ(got, exponent_from_printf(signed_v, d))
+          << "value " << signed_v << " E" << width << '.' << d;
     }
   }
 }

@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -160,6 +162,11 @@ TEST(FastSum, AgreesBeyondTheRangeOfThePolynomials) {
   }
 }
 
+// The bits of both parts.
+std::array<std::uint64_t, 2> bits(const cplx& z) {
+  return {std::bit_cast<std::uint64_t>(z.real()), std::bit_cast<std::uint64_t>(z.imag())};
+}
+
 // Sets an environment variable for the lifetime of the object, then restores it.
 class ScopedEnv {
  public:
@@ -214,12 +221,12 @@ TEST(FastSum, BaselineAndAvx2KernelsGiveTheSameBits) {
         for (int io = 1; io <= m.freq.nom; ++io) {
           const cplx want[3] = {baseline.gx(io, iob, 0), baseline.gy(io, iob, 0),
                                 baseline.gz(io, iob, 0)};
-          const cplx got[3] = {widest.gx(io, iob, 0), widest.gy(io, iob, 0),
-                               widest.gz(io, iob, 0)};
-          ASSERT_EQ(std::memcmp(want, got, sizeof want), 0)
-              << medium.name << ", ncf " << ncf << ", point " << iob << ", io " << io << ": "
-              << want[0] << " " << want[1] << " " << want[2] << " vs " << got[0] << " "
-              << got[1] << " " << got[2];
+          const cplx got[3] = {widest.gx(io, iob, 0), widest.gy(io, iob, 0), widest.gz(io, iob, 0)};
+          for (int k = 0; k < 3; ++k) {
+            ASSERT_EQ(bits(got[k]), bits(want[k]))
+                << medium.name << ", ncf " << ncf << ", point " << iob << ", io " << io
+                << ", component " << k << ": " << got[k] << " vs " << want[k];
+          }
         }
       }
     }

@@ -168,11 +168,10 @@ TEST(RestoreAmplitude, BitForBitTheStraightforwardForm) {
     const double target = modulus(x1);
     x = cplx(scaled.real() * target / shaped, scaled.imag() * target / shaped);
   };
-  std::vector<cplx> fx = {{0.0, 0.0},     {-0.0, 0.0},    {3.0, -4.0},       {-4.0, 3.0},
-                          {1.0, 1e-20},   {1e-20, -1.0},  {2.5, 2.5},        {-2.5, -2.5},
-                          {0.0, -7.0},    {-0.0, 7.0},    {1e300, -1e300},   {1e-300, 3e-310},
-                          {5e-324, 0.0},  {0.7, -0.3},    {-1e5, 123.456},   {6.0, 8.0},
-                          {1.0, -0.0}};
+  std::vector<cplx> fx = {
+      {0.0, 0.0},    {-0.0, 0.0},  {3.0, -4.0},     {-4.0, 3.0}, {1.0, 1e-20},    {1e-20, -1.0},
+      {2.5, 2.5},    {-2.5, -2.5}, {0.0, -7.0},     {-0.0, 7.0}, {1e300, -1e300}, {1e-300, 3e-310},
+      {5e-324, 0.0}, {0.7, -0.3},  {-1e5, 123.456}, {6.0, 8.0},  {1.0, -0.0}};
   std::mt19937 engine(7);
   std::uniform_real_distribution<double> uniform(-1.0, 1.0);
   for (int i = 0; i < 40; ++i) fx.emplace_back(uniform(engine), uniform(engine) * 1e3);
