@@ -118,10 +118,10 @@ inline C spread_wave(C k, double rr, double ir) {
 // the two complex exponentials exp(ss rr) / rr and exp(pp rr) / rr and the powers of
 // 1/(ss rr) and 1/(pp rr); the weighted sums for x, y and z; times the source factors h.
 // Every pair is independent of the others, so g++ vectorises the loop: two pairs per SSE2
-// instruction in the baseline build, four per AVX2 instruction in the build for processors
-// that have it. Either way every pair sees the same IEEE operations in the same order (no
-// fused multiply-adds: contraction is off and the AVX2 build does not enable FMA), so both
-// give the same bits. The library exponentials are used (poly = false) where an argument lies
+// instruction in the baseline build, four or eight per instruction in the builds for
+// processors with AVX2 or AVX-512. Every pair sees the same IEEE operations in the same order
+// in each (no fused multiply-adds: contraction is off and no build enables FMA), so all give
+// the same bits. The library exponentials are used (poly = false) where an argument lies
 // outside the range of the polynomial ones.
 template <int ncf, bool poly>
 [[gnu::always_inline]] inline void pair_terms_loop(
@@ -195,7 +195,8 @@ template <int ncf, bool poly>
   }
 }
 
-// The loop built for the baseline instruction set, and on x86-64 for AVX2 (without FMA).
+// The loop built for the baseline instruction set, and on x86-64 also for AVX2 and for
+// AVX-512 (four and eight pairs per instruction; neither build enables FMA).
 template <int ncf, bool poly>
 void pair_terms(const Waves& wv, int n, const double* __restrict rrv, const double* __restrict irv,
                 const double* __restrict w, const double* __restrict h, double* __restrict out) {
@@ -203,60 +204,60 @@ void pair_terms(const Waves& wv, int n, const double* __restrict rrv, const doub
 }
 
 #if defined(__x86_64__)
-#define DUVORE_KERNEL_AVX2 1
+#define DUVORE_KERNEL_X86 1
 template <int ncf, bool poly>
 __attribute__((target("avx2"))) void pair_terms_avx2(
     const Waves& wv, int n, const double* __restrict rrv, const double* __restrict irv,
     const double* __restrict w, const double* __restrict h, double* __restrict out) {
   pair_terms_loop<ncf, poly>(wv, n, rrv, irv, w, h, out);
 }
+
+template <int ncf, bool poly>
+__attribute__((target("avx512f,prefer-vector-width=512"))) void pair_terms_avx512(
+    const Waves& wv, int n, const double* __restrict rrv, const double* __restrict irv,
+    const double* __restrict w, const double* __restrict h, double* __restrict out) {
+  pair_terms_loop<ncf, poly>(wv, n, rrv, irv, w, h, out);
+}
 #else
-#define DUVORE_KERNEL_AVX2 0
+#define DUVORE_KERNEL_X86 0
 #endif
 
 using PairTerms = void (*)(const Waves&, int, const double*, const double*, const double*,
                            const double*, double*);
 
-// The AVX2 build where the processor has AVX2, unless the environment variable DUVORE_ISA is
-// "baseline" (for comparisons; the results are the same to the bit either way).
-bool use_avx2() {
-#if DUVORE_KERNEL_AVX2
-  const char* isa = std::getenv("DUVORE_ISA");
-  if (isa != nullptr && std::string_view(isa) == "baseline") return false;
-  return __builtin_cpu_supports("avx2") != 0;
-#else
-  return false;
+enum class Isa { baseline, avx2, avx512 };
+
+// The widest build the processor runs, at most the one the environment variable DUVORE_ISA
+// names ("baseline" or "avx2", for comparisons: the results are the same to the bit either
+// way).
+Isa kernel_isa() {
+#if DUVORE_KERNEL_X86
+  const char* env = std::getenv("DUVORE_ISA");
+  const std::string_view limit = env != nullptr ? env : "";
+  if (limit == "baseline") return Isa::baseline;
+  if (limit != "avx2" && __builtin_cpu_supports("avx512f")) return Isa::avx512;
+  if (__builtin_cpu_supports("avx2")) return Isa::avx2;
 #endif
+  return Isa::baseline;
 }
 
 template <bool poly>
-PairTerms pair_terms_for(int ncf, bool avx2) {
-#if DUVORE_KERNEL_AVX2
-  if (avx2) {
-    switch (ncf) {
-      case 0:
-        return pair_terms_avx2<0, poly>;
-      case 1:
-        return pair_terms_avx2<1, poly>;
-      case 2:
-        return pair_terms_avx2<2, poly>;
-      default:
-        return pair_terms_avx2<3, poly>;
-    }
-  }
+PairTerms pair_terms_for(int ncf, Isa isa) {
+  // NCF 0, 1, 2, and 3 for any other value.
+  const std::size_t i = ncf >= 0 && ncf <= 2 ? static_cast<std::size_t>(ncf) : 3;
+#if DUVORE_KERNEL_X86
+  static constexpr PairTerms avx512[] = {pair_terms_avx512<0, poly>, pair_terms_avx512<1, poly>,
+                                         pair_terms_avx512<2, poly>, pair_terms_avx512<3, poly>};
+  static constexpr PairTerms avx2[] = {pair_terms_avx2<0, poly>, pair_terms_avx2<1, poly>,
+                                       pair_terms_avx2<2, poly>, pair_terms_avx2<3, poly>};
+  if (isa == Isa::avx512) return avx512[i];
+  if (isa == Isa::avx2) return avx2[i];
 #else
-  (void)avx2;
+  (void)isa;
 #endif
-  switch (ncf) {
-    case 0:
-      return pair_terms<0, poly>;
-    case 1:
-      return pair_terms<1, poly>;
-    case 2:
-      return pair_terms<2, poly>;
-    default:
-      return pair_terms<3, poly>;
-  }
+  static constexpr PairTerms baseline[] = {pair_terms<0, poly>, pair_terms<1, poly>,
+                                           pair_terms<2, poly>, pair_terms<3, poly>};
+  return baseline[i];
 }
 
 }  // namespace
@@ -353,7 +354,7 @@ void FastSum::add_frequency(int io, Workspace& w, Arrays& a) const {
   // Theoretical radiation below ftr1, homogeneous from ftr2, their weights blended between.
   const double ftr1 = m_.radiation.ftr1, ftr2 = m_.radiation.ftr2;
   const int ncf = m_.iflt.ncf;
-  const bool avx2 = use_avx2();
+  const Isa isa = kernel_isa();
   for (int iob = 0; iob < nob; ++iob) {
     const double* weights;
     if (freq < ftr1) {
@@ -374,7 +375,7 @@ void FastSum::add_frequency(int io, Workspace& w, Arrays& a) const {
                           std::abs(ss.imag()) * reach <= polymath::cis_limit &&
                           std::abs(pp.imag()) * reach <= polymath::cis_limit;
     const PairTerms terms =
-        in_range ? pair_terms_for<true>(ncf, avx2) : pair_terms_for<false>(ncf, avx2);
+        in_range ? pair_terms_for<true>(ncf, isa) : pair_terms_for<false>(ncf, isa);
     terms(wv, na, row(iob, row_rr), row(iob, row_inv_rr), weights, w.h.data(), w.terms.data());
 
     C gx = as_c(a.gx(io, iob, 0)), gy = as_c(a.gy(io, iob, 0)), gz = as_c(a.gz(io, iob, 0));

@@ -8,6 +8,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <optional>
 #include <sstream>
@@ -188,49 +189,64 @@ class ScopedEnv {
   std::optional<std::string> old_;
 };
 
-// The kernel of the sums is built for the baseline instruction set and for AVX2, which runs
-// where the processor has it unless DUVORE_ISA=baseline. Both perform the same operations on
-// every pair, so every spectrum must agree to the bit: for every NCF, in every branch of the
-// radiation blend, with Q, and beyond the range of the polynomial exponentials (Qs = 0.5).
-TEST(FastSum, BaselineAndAvx2KernelsGiveTheSameBits) {
+// The kernel of the sums is built for the baseline instruction set, for AVX2 and for AVX-512;
+// the widest the processor runs is used, at most the one DUVORE_ISA names. All perform the
+// same operations on every pair, so every spectrum must agree to the bit with the baseline:
+// for every NCF, in every branch of the radiation blend, with Q, and beyond the range of the
+// polynomial exponentials (Qs = 0.5).
+TEST(FastSum, EveryBuildOfTheKernelGivesTheBitsOfTheBaseline) {
+  struct Build {
+    const char* limit;  // DUVORE_ISA
+    bool runs;
+  };
 #if defined(__x86_64__)
-  if (!__builtin_cpu_supports("avx2")) GTEST_SKIP() << "no AVX2 on this processor";
+  const Build builds[] = {{"avx2", __builtin_cpu_supports("avx2") != 0},
+                          {"avx512", __builtin_cpu_supports("avx512f") != 0}};
 #else
-  GTEST_SKIP() << "the AVX2 kernel exists on x86-64 only";
+  const Build builds[] = {{"widest", false}};
 #endif
   const Medium media[] = {{"elastic", 0, 0, 0, 0},
                           {"Q rising with frequency", 100, 0.7, 50, 0.5},
                           {"beyond the polynomial range", 1, 0, 0.5, 0}};
-  for (const Medium& medium : media) {
-    for (int ncf = 0; ncf <= 3; ++ncf) {
-      Model m = agreement_model();
-      m.strc.qp = medium.qp;
-      m.strc.fp = medium.fp;
-      m.strc.qs = medium.qs;
-      m.strc.fs = medium.fs;
-      m.iflt.ncf = ncf;
-      const Arrays baseline = [&] {
-        const ScopedEnv isa("DUVORE_ISA", "baseline");
-        return fast_sums(m);
-      }();
-      const Arrays widest = [&] {
-        const ScopedEnv isa("DUVORE_ISA", "widest");
-        return fast_sums(m);
-      }();
-      for (int iob = 0; iob < m.obs.nob; ++iob) {
-        for (int io = 1; io <= m.freq.nom; ++io) {
-          const cplx want[3] = {baseline.gx(io, iob, 0), baseline.gy(io, iob, 0),
-                                baseline.gz(io, iob, 0)};
-          const cplx got[3] = {widest.gx(io, iob, 0), widest.gy(io, iob, 0), widest.gz(io, iob, 0)};
-          for (int k = 0; k < 3; ++k) {
-            ASSERT_EQ(bits(got[k]), bits(want[k]))
-                << medium.name << ", ncf " << ncf << ", point " << iob << ", io " << io
-                << ", component " << k << ": " << got[k] << " vs " << want[k];
+  int compared = 0;
+  for (const Build& build : builds) {
+    if (!build.runs) {
+      std::printf("note: the %s build does not run here and is not compared\n", build.limit);
+      continue;
+    }
+    ++compared;
+    for (const Medium& medium : media) {
+      for (int ncf = 0; ncf <= 3; ++ncf) {
+        Model m = agreement_model();
+        m.strc.qp = medium.qp;
+        m.strc.fp = medium.fp;
+        m.strc.qs = medium.qs;
+        m.strc.fs = medium.fs;
+        m.iflt.ncf = ncf;
+        const Arrays baseline = [&] {
+          const ScopedEnv isa("DUVORE_ISA", "baseline");
+          return fast_sums(m);
+        }();
+        const Arrays wider = [&] {
+          const ScopedEnv isa("DUVORE_ISA", build.limit);
+          return fast_sums(m);
+        }();
+        for (int iob = 0; iob < m.obs.nob; ++iob) {
+          for (int io = 1; io <= m.freq.nom; ++io) {
+            const cplx want[3] = {baseline.gx(io, iob, 0), baseline.gy(io, iob, 0),
+                                  baseline.gz(io, iob, 0)};
+            const cplx got[3] = {wider.gx(io, iob, 0), wider.gy(io, iob, 0), wider.gz(io, iob, 0)};
+            for (int k = 0; k < 3; ++k) {
+              ASSERT_EQ(bits(got[k]), bits(want[k]))
+                  << build.limit << ", " << medium.name << ", ncf " << ncf << ", point " << iob
+                  << ", io " << io << ", component " << k << ": " << got[k] << " vs " << want[k];
+            }
           }
         }
       }
     }
   }
+  if (compared == 0) GTEST_SKIP() << "no build wider than the baseline runs here";
 }
 
 }  // namespace
