@@ -57,6 +57,59 @@ void bit_reversal(int n, Swap swap) {
 
 }  // namespace
 
+namespace {
+
+int log2_of(int n) {
+  int bits = 0;
+  for (int m = n; m > 1; m /= 2) ++bits;
+  return bits;
+}
+
+int reverse_bits(int i, int bits) {
+  int j = 0;
+  for (int b = 0; b < bits; ++b) j |= ((i >> b) & 1) << (bits - 1 - b);
+  return j;
+}
+
+// The exchanges of the bit reversal for the scalar and SSE2 kernels. They are disjoint, so
+// their order does not matter for the result; it matters for the cache. In the order of i, the
+// partners j = reverse(i) lie n/2, n/4, ... elements apart and fall on the same few cache sets.
+// Grouped by the middle bits of i instead, with tile_bits bits at either end, each group reads
+// and writes 2^tile_bits runs of 2^tile_bits consecutive elements on either side.
+std::vector<std::pair<int, int>> tiled_swaps(int n) {
+  std::vector<std::pair<int, int>> swaps;
+  bit_reversal(n, [&swaps](int i, int j) { swaps.emplace_back(i, j); });
+  const int bits = log2_of(n);
+  constexpr int tile_bits = 3;
+  if (bits >= 2 * tile_bits) {
+    const auto middle = [&](int i) {
+      return (i >> tile_bits) & ((1 << (bits - 2 * tile_bits)) - 1);
+    };
+    std::sort(swaps.begin(), swaps.end(), [&](const auto& x, const auto& y) {
+      return std::pair(middle(x.first), x.first) < std::pair(middle(y.first), y.first);
+    });
+  }
+  return swaps;
+}
+
+// The pairs of tiles of the first pass of the AVX2 kernel (n >= 16): for every tile r (a
+// multiple of 4 below n/4) and its partner r' = reverse(r) >= r, the numbers r, r' and the
+// blocks reverse(r + j) / 4, reverse(r' + j) / 4 for j = 0 ... 3.
+std::vector<int> tile_pairs(int n) {
+  const int bits = log2_of(n);
+  std::vector<int> tiles;
+  for (int r = 0; r < n / 4; r += 4) {
+    const int partner = reverse_bits(r, bits);
+    if (partner < r) continue;
+    tiles.insert(tiles.end(), {r, partner});
+    for (int t : {r, partner})
+      for (int j = 0; j < 4; ++j) tiles.push_back(reverse_bits(t + j, bits) / 4);
+  }
+  return tiles;
+}
+
+}  // namespace
+
 Fft::Fft(int n, FftKernel kernel) : n_(n), kernel_(kernel) {
   require_power_of_two(n);
   if (!fft_kernel_available(kernel))
@@ -77,62 +130,31 @@ Fft::Fft(int n, FftKernel kernel) : n_(n), kernel_(kernel) {
       conj_[at] = {twiddle_[at].real(), 0.0 - twiddle_[at].imag()};
     }
   }
-  if (kernel == FftKernel::avx2 && n >= 16) {
-    // Stages kmax >= 4 as split tables at offset kmax - 4, in the lane order of the kernel;
-    // of the pairs only stages 1 and 2 stay.
-    const auto size = static_cast<std::size_t>(n - 4);
-    split_re_.resize(size);
-    split_im_.resize(size);
-    split_conj_im_.resize(size);
-    for (std::size_t kmax = 4; kmax < static_cast<std::size_t>(n); kmax *= 2) {
-      for (std::size_t k = 0; k < kmax; ++k) {
-        const std::size_t from = k - k % 4 + static_cast<std::size_t>(lane_order[k % 4]);
-        const std::complex<double> w = twiddle_[kmax - 1 + from];
-        const std::complex<double> c = conj_[kmax - 1 + from];
-        const std::size_t at = kmax - 4 + k;
-        split_re_[at] = w.real();
-        split_im_[at] = w.imag();
-        split_conj_im_[at] = c.imag();
-      }
-    }
-    twiddle_.resize(3);
-    twiddle_.shrink_to_fit();
-    conj_.resize(3);
-    conj_.shrink_to_fit();
-    // The pairs of tiles of the first pass, each as r, r' and the blocks of both.
-    int bits = 0;
-    for (int m = n; m > 1; m /= 2) ++bits;
-    const auto reverse = [bits](int i) {
-      int j = 0;
-      for (int b = 0; b < bits; ++b) j |= ((i >> b) & 1) << (bits - 1 - b);
-      return j;
-    };
-    for (int r = 0; r < n / 4; r += 4) {
-      const int partner = reverse(r);
-      if (partner < r) continue;
-      tiles_.insert(tiles_.end(), {r, partner});
-      for (int t : {r, partner})
-        for (int j = 0; j < 4; ++j) tiles_.push_back(reverse(t + j) / 4);
-    }
+  if (kernel != FftKernel::avx2 || n < 16) {
+    swaps_ = tiled_swaps(n);
     return;
   }
-  bit_reversal(n, [this](int i, int j) { swaps_.emplace_back(i, j); });
-  // The exchanges are disjoint, so their order does not matter for the result; it matters for
-  // the cache. In the order of i, the partners j = reverse(i) lie n/2, n/4, ... elements apart
-  // and fall on the same few cache sets. Grouped by the middle bits of i instead, with
-  // tile_bits bits at either end, each group reads and writes 2^tile_bits runs of 2^tile_bits
-  // consecutive elements on either side.
-  int bits = 0;
-  for (int m = n; m > 1; m /= 2) ++bits;
-  constexpr int tile_bits = 3;
-  if (bits >= 2 * tile_bits) {
-    const auto middle = [&](int i) {
-      return (i >> tile_bits) & ((1 << (bits - 2 * tile_bits)) - 1);
-    };
-    std::sort(swaps_.begin(), swaps_.end(), [&](const auto& x, const auto& y) {
-      return std::pair(middle(x.first), x.first) < std::pair(middle(y.first), y.first);
-    });
+  // The AVX2 kernel: stages kmax >= 4 as split tables at offset kmax - 4, in the lane order of
+  // the kernel; of the pairs only stages 1 and 2 stay. The bit reversal is part of its first
+  // pass.
+  const auto size = static_cast<std::size_t>(n - 4);
+  split_re_.resize(size);
+  split_im_.resize(size);
+  split_conj_im_.resize(size);
+  for (std::size_t kmax = 4; kmax < static_cast<std::size_t>(n); kmax *= 2) {
+    for (std::size_t k = 0; k < kmax; ++k) {
+      const std::size_t from = k - k % 4 + static_cast<std::size_t>(lane_order[k % 4]);
+      const std::size_t at = kmax - 4 + k;
+      split_re_[at] = twiddle_[kmax - 1 + from].real();
+      split_im_[at] = twiddle_[kmax - 1 + from].imag();
+      split_conj_im_[at] = conj_[kmax - 1 + from].imag();
+    }
   }
+  twiddle_.resize(3);
+  twiddle_.shrink_to_fit();
+  conj_.resize(3);
+  conj_.shrink_to_fit();
+  tiles_ = tile_pairs(n);
 }
 
 namespace {

@@ -13,8 +13,9 @@ namespace duvore {
 
 // The ways of evaluating the butterflies. Each performs, for every element, the same IEEE
 // operations in the same order as the classic routine, so all give the same numbers to the
-// bit: one butterfly at a time in scalar code; one per 128-bit register (SSE2, every x86-64);
-// two per 256-bit register, four per step (AVX2, chosen at run time where the processor has
+// bit: one butterfly at a time in scalar code (any processor); one per 128-bit register, the
+// real and imaginary parts side by side (SSE2, every x86-64); four per 256-bit register, real
+// and imaginary parts in separate registers (AVX2, chosen at run time where the processor has
 // it). No fused multiply-adds in any of them.
 enum class FftKernel { scalar, sse2, avx2 };
 
