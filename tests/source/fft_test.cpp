@@ -13,6 +13,7 @@
 #include <numbers>
 #include <random>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 namespace duvore {
@@ -180,10 +181,21 @@ TEST(Fft, RunsTheWidestKernelUnlessToldToKeepToTheBaseline) {
   const FftKernel widest = fft_kernel_available(FftKernel::avx2)   ? FftKernel::avx2
                            : fft_kernel_available(FftKernel::sse2) ? FftKernel::sse2
                                                                    : FftKernel::scalar;
-  EXPECT_EQ(Fft(64).kernel(), widest);
+  // Whatever DUVORE_ISA the tests run with, it is set here and restored afterwards.
+  const char* before = std::getenv("DUVORE_ISA");
+  const std::string saved = before != nullptr ? before : "";
+  ASSERT_EQ(::unsetenv("DUVORE_ISA"), 0);
+  const FftKernel unlimited = Fft(64).kernel();
+  ASSERT_EQ(::setenv("DUVORE_ISA", "avx2", 1), 0);
+  const FftKernel avx2 = Fft(64).kernel();
   ASSERT_EQ(::setenv("DUVORE_ISA", "baseline", 1), 0);
   const FftKernel baseline = Fft(64).kernel();
-  ::unsetenv("DUVORE_ISA");
+  if (before != nullptr)
+    ::setenv("DUVORE_ISA", saved.c_str(), 1);
+  else
+    ::unsetenv("DUVORE_ISA");
+  EXPECT_EQ(unlimited, widest);
+  EXPECT_EQ(avx2, widest);
   EXPECT_EQ(baseline, fft_kernel_available(FftKernel::sse2) ? FftKernel::sse2 : FftKernel::scalar);
   for (FftKernel kernel : {FftKernel::sse2, FftKernel::avx2}) {
     if (!fft_kernel_available(kernel)) {
