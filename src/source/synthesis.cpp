@@ -41,12 +41,19 @@ double phase_damping(double f, double fphase) {
   return square * square;
 }
 
-void target_spectrum(const SpectrumShape& shape, double dom, int nom, double fphase,
-                     std::int32_t& iseed, cplx* fx, cplx* fx1, PhaseRecord* phases) {
+void target_amplitudes(const SpectrumShape& shape, double dom, int nom, double* sa) {
   for (int k = 0; k <= nom; ++k) {
     const double om = static_cast<double>(k) * dom;
     const double f = om / (pi + pi);
-    const double sa = moment_rate_amplitude(f, shape.fc, shape.fmax, shape.fmaxpow);
+    sa[k] = moment_rate_amplitude(f, shape.fc, shape.fmax, shape.fmaxpow);
+  }
+}
+
+void target_spectrum_from(const double* sa, double dom, int nom, double fphase,
+                          std::int32_t& iseed, cplx* fx, cplx* fx1, PhaseRecord* phases) {
+  for (int k = 0; k <= nom; ++k) {
+    const double om = static_cast<double>(k) * dom;
+    const double f = om / (pi + pi);
     double ran = 2 * pi * (ran0(iseed) - 0.5);
     double phsav = pi;
     if (f < fphase) {
@@ -56,10 +63,17 @@ void target_spectrum(const SpectrumShape& shape, double dom, int nom, double fph
     }
     if (phases != nullptr) phases[k] = {f, ran, phsav};
     // (i om)^2 = -om^2 turns the moment-rate spectrum into that of its second derivative.
-    const double scale = -(om * om) * sa;
+    const double scale = -(om * om) * sa[k];
     fx[k] = cplx(scale * std::cos(ran), scale * -std::sin(ran));
     fx1[k] = fx[k];
   }
+}
+
+void target_spectrum(const SpectrumShape& shape, double dom, int nom, double fphase,
+                     std::int32_t& iseed, cplx* fx, cplx* fx1, PhaseRecord* phases) {
+  std::vector<double> sa(static_cast<std::size_t>(nom) + 1);
+  target_amplitudes(shape, dom, nom, sa.data());
+  target_spectrum_from(sa.data(), dom, nom, fphase, iseed, fx, fx1, phases);
 }
 
 void theory_spectrum(const SpectrumShape& shape, double dom, int nom, double* bos) {

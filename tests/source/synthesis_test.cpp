@@ -93,6 +93,31 @@ TEST(TargetSpectrum, OneDrawPerBinAndTheOmegaSquaredAmplitude) {
   }
 }
 
+// The source functions compute the amplitudes once per sub-fault for both sets; the spectrum
+// must carry the bits of the per-bin evaluation in the order the formula reads.
+TEST(TargetSpectrum, SharedAmplitudesGiveTheBitsOfThePerBinForm) {
+  const double fphase = 2.0;
+  std::int32_t seed = 99;
+  std::vector<double> sa(nom + 1);
+  target_amplitudes(shape, pi, nom, sa.data());
+  std::vector<cplx> fx(nom + 1), fx1(nom + 1);
+  for (int set = 0; set < 2; ++set) {
+    std::int32_t reference = seed;
+    target_spectrum_from(sa.data(), pi, nom, fphase, seed, fx.data(), fx1.data(), nullptr);
+    for (int k = 0; k <= nom; ++k) {
+      const double om = static_cast<double>(k) * pi;
+      const double f = om / (pi + pi);
+      const double a = moment_rate_amplitude(f, shape.fc, shape.fmax, shape.fmaxpow);
+      double ran = 2 * pi * (ran0(reference) - 0.5);
+      if (f < fphase) ran = ran * phase_damping(f, fphase);
+      const double scale = -(om * om) * a;
+      const cplx expected(scale * std::cos(ran), scale * -std::sin(ran));
+      EXPECT_EQ(fx[static_cast<std::size_t>(k)], expected) << set << " " << k;
+    }
+    EXPECT_EQ(seed, reference);
+  }
+}
+
 TEST(TargetSpectrum, PhasesDampedBelowFphase) {
   std::int32_t seed = 5;
   std::vector<cplx> fx(nom + 1), fx1(nom + 1);
