@@ -210,34 +210,36 @@ std::future<void> write_source_files(RunContext& ctx, const Model& m, const Sour
   g.dom = m.freq.dom;
   const int nf = m.iflt.nf;
   const SourceDetails& details = stage.details;
-  // Every computed sub-fault rewrites the envelope files, so after the run they hold the last
-  // computed one; writing them once for that sub-fault gives the same files.
-  if (details.computed > 0) {
-    write_envelope_file(ctx.folder / "boore-env.csv", "boore,", details.boore.bov,
-                        details.boore.bovn, g.dt);
-    write_envelope_file(ctx.folder / "Sato-env.csv", "sato,", stage.sato.sato, stage.sato.saton,
-                        g.dt);
-  }
-  write_phase_file(ctx.folder / "Source(No.1)-phase.csv", details.phases);
-
   ctx.console(list_record() +
               list_record({"  Two sets of the double derivatives of the normalized"}) +
               list_record({"  moment rates are stored in"}) +
               list_record({"  Moment-Rate-Acc-1.csv and Moment-Rate-Acc-2.csv"}));
-  // The four large files are independent of one another and of what the run computes next:
-  // they are formatted side by side, on a thread of their own.
+  // The side files are independent of one another and of what the run computes next: they are
+  // formatted side by side, on a thread of their own, the four large ones first. Every
+  // computed sub-fault rewrites the envelope files, so after the run they hold the last
+  // computed one; writing them once for that sub-fault gives the same files.
   const std::filesystem::path folder = ctx.folder;
-  return std::async(std::launch::async, [folder, g, nf, &stage] {
+  const int nfiles = details.computed > 0 ? 7 : 5;
+  return std::async(std::launch::async, [folder, g, nf, nfiles, &stage] {
+    const SourceDetails& details = stage.details;
     std::exception_ptr failure;
     DUVORE_OMP("omp parallel for schedule(dynamic)")
-    for (int file = 0; file < 4; ++file) {
+    for (int file = 0; file < nfiles; ++file) {
       try {
         const int set = file % 2;
         if (file < 2)
           write_series_file(folder / series_names[set], stage.functions, g, nf, set);
+        else if (file < 4)
+          write_amplitude_file(folder / amplitude_names[set], stage.functions, g, details.bos, nf,
+                               set);
+        else if (file == 4)
+          write_phase_file(folder / "Source(No.1)-phase.csv", details.phases);
+        else if (file == 5)
+          write_envelope_file(folder / "boore-env.csv", "boore,", details.boore.bov,
+                              details.boore.bovn, g.dt);
         else
-          write_amplitude_file(folder / amplitude_names[set], stage.functions, g, stage.details.bos,
-                               nf, set);
+          write_envelope_file(folder / "Sato-env.csv", "sato,", stage.sato.sato, stage.sato.saton,
+                              g.dt);
       } catch (...) {
         DUVORE_OMP("omp critical(source_files)")
         if (!failure) failure = std::current_exception();
