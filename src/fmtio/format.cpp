@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <stdexcept>
 #include <string>
@@ -48,6 +50,116 @@ bool all_zero_digits(const char* begin, const char* end) {
     if (*c >= '1' && *c <= '9') return false;
   return true;
 }
+
+#if defined(__SIZEOF_INT128__)
+// Exact integer arithmetic for the digits of Ew.d, without the general conversion of the
+// run-time library for the common case. A finite v > 0 is m 2^e with integers m < 2^53 and e;
+// with q = digits - 1 - e10 (10^e10 <= v < 10^(e10 + 1)) the digits are the integer nearest
+// to v 10^q, ties to even, which is exactly what std::to_chars gives. For |q| <= 27, 5^|q|
+// has at most 63 bits and v 10^q is a ratio of integers below 2^128, so the quotient and the
+// remainder, and with them the rounding, are exact. Outside that range (or for more than 17
+// digits) the caller falls back to std::to_chars.
+using U128 = unsigned __int128;
+
+constexpr int max_power = 27;
+
+// base^0 ... base^n, computed by the compiler.
+template <std::uint64_t base, int n>
+constexpr std::array<std::uint64_t, n + 1> powers() {
+  std::array<std::uint64_t, n + 1> r{};
+  r[0] = 1;
+  for (int i = 1; i <= n; ++i) r[i] = r[i - 1] * base;
+  return r;
+}
+constexpr auto powers_of_five = powers<5, max_power>();
+constexpr auto powers_of_ten = powers<10, 17>();
+
+std::uint64_t power_of_five(int k) { return powers_of_five[static_cast<std::size_t>(k)]; }
+std::uint64_t power_of_ten(int k) { return powers_of_ten[static_cast<std::size_t>(k)]; }
+
+// The quotient of num / den rounded to the nearest integer, ties to even (den > 0).
+U128 divide_rounded(U128 num, U128 den) {
+  U128 quotient, remainder;
+  if ((num >> 64) == 0 && (den >> 64) == 0) {
+    const auto n = static_cast<std::uint64_t>(num), d = static_cast<std::uint64_t>(den);
+    quotient = n / d;
+    remainder = n % d;
+  } else {
+    quotient = num / den;
+    remainder = num % den;
+  }
+  const U128 twice = remainder << 1;  // remainder < den < 2^127
+  if (twice > den || (twice == den && (quotient & 1) != 0)) ++quotient;
+  return quotient;
+}
+
+// The integer nearest to v 10^q (ties to even), or false when the exact form does not fit.
+bool scaled_integer(std::uint64_t m, int e, int q, U128& result) {
+  if (q > max_power || q < -max_power) return false;
+  if (q >= 0) {
+    // v 10^q = m 5^q 2^(e + q); m 5^q < 2^116.
+    const U128 num = static_cast<U128>(m) * power_of_five(q);
+    const int shift = e + q;
+    if (shift >= 0) {
+      if (shift >= 11) return false;  // far too large for a valid q; never happens
+      result = num << shift;
+      return true;
+    }
+    if (shift <= -127) return false;
+    // Division by 2^k: the quotient and the remainder by shifting.
+    const int k = -shift;
+    const U128 quotient = num >> k;
+    const U128 remainder = num & ((static_cast<U128>(1) << k) - 1);
+    const U128 half = static_cast<U128>(1) << (k - 1);
+    result = quotient + ((remainder > half || (remainder == half && (quotient & 1) != 0)) ? 1 : 0);
+    return true;
+  }
+  // v 10^q = m 2^(e + q) / 5^-q.
+  const int shift = e + q;
+  const U128 five = power_of_five(-q);
+  if (shift >= 0) {
+    if (shift > 74) return false;  // m 2^shift must stay below 2^127
+    result = divide_rounded(static_cast<U128>(m) << shift, five);
+    return true;
+  }
+  if (-shift > 64) return false;  // 5^-q 2^-shift must stay below 2^127
+  result = divide_rounded(m, five << -shift);
+  return true;
+}
+
+// The `digits` significant digits of v > 0 (finite) at p and the decimal exponent e10 of
+// d.ddd x 10^e10, or false when the exact form does not apply.
+bool exact_digits(double v, int digits, char* p, int& e10) {
+  if (digits > 17) return false;
+  const auto bits = std::bit_cast<std::uint64_t>(v);
+  const int biased = static_cast<int>(bits >> 52) & 0x7ff;
+  if (biased == 0) return false;  // subnormal: far outside the range anyway
+  const std::uint64_t m = (bits & ((std::uint64_t{1} << 52) - 1)) | (std::uint64_t{1} << 52);
+  const int e = biased - 1075;  // v = m 2^e
+  // 2^(e + 52) <= v < 2^(e + 53): floor((e + 52) log10 2) is e10 or e10 - 1.
+  int guess = ((e + 52) * 1233) >> 12;
+  const std::uint64_t low = power_of_ten(digits - 1), high = power_of_ten(digits);
+  U128 n;
+  if (!scaled_integer(m, e, digits - 1 - guess, n)) return false;
+  if (n >= high) {
+    // Either the guess was one too low, or v rounds up into the next decade; in both cases
+    // the value scaled for one decade more gives the digits.
+    ++guess;
+    if (!scaled_integer(m, e, digits - 1 - guess, n)) return false;
+    if (n >= high) return false;  // cannot happen
+  }
+  if (n < low) return false;  // cannot happen
+  auto u = static_cast<std::uint64_t>(n);
+  for (int i = digits - 1; i >= 0; --i) {
+    p[i] = static_cast<char>('0' + u % 10);
+    u /= 10;
+  }
+  e10 = guess;
+  return true;
+}
+#else
+bool exact_digits(double, int, char*, int&) { return false; }
+#endif
 
 }  // namespace
 
@@ -132,6 +244,9 @@ char* put_exponent(char* p, double value, int width, int digits) {
   if (value == 0) {
     std::memset(p, '0', static_cast<std::size_t>(digits));
     p += digits;
+  } else if (exact_digits(std::fabs(value), digits, p, exponent)) {
+    p += digits;
+    exponent += 1;  // d.ddd × 10^e is 0.dddd × 10^(e+1)
   } else {
     // d.ddd…e±xx with `digits` significant digits, correctly rounded; a rounding that carries
     // into a new decade (9.9999e4 to 1.000e+05) has already moved the exponent.

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdlib>
+#include <string_view>
 
 #include "green/ffunction.h"
 #include "model/constants.h"
@@ -117,76 +119,147 @@ inline C spread_wave(C k, double rr, double ir) {
 // The contributions of n pairs at one frequency: the radial functions of the distance rr from
 // the two complex exponentials exp(ss rr) / rr and exp(pp rr) / rr and the powers of
 // 1/(ss rr) and 1/(pp rr); the weighted sums for x, y and z; times the source factors h.
-// Every pair is independent of the others, so g++ vectorises the loop (two pairs per SSE2
-// instruction); the library exponentials are used (poly = false) where an argument lies
+// Every pair is independent of the others, so g++ vectorises the loop: two pairs per SSE2
+// instruction in the baseline build, four or eight per instruction in the builds for
+// processors with AVX2 or AVX-512. Every pair sees the same IEEE operations in the same order
+// in each (no fused multiply-adds: contraction is off and no build enables FMA), so all give
+// the same bits. The library exponentials are used (poly = false) where an argument lies
 // outside the range of the polynomial ones.
 template <int ncf, bool poly>
-void pair_terms(const Waves& wv, int n, const double* __restrict rrv, const double* __restrict irv,
-                const double* __restrict w, const double* __restrict h, double* __restrict out) {
+[[gnu::always_inline]] inline void pair_terms_loop(
+    const Waves& wv, int n, const double* __restrict rrv, const double* __restrict irv,
+    const double* __restrict w, const double* __restrict h, double* __restrict out) {
   // Rows by offsets from the restrict pointers, so that g++ knows the rows do not overlap.
   const std::ptrdiff_t s = n;
-  // The rows are n apart, so the iterations are independent, which g++ cannot prove alone.
+  // The pairs go in chunks, each in two loops: first the exponentials, long chains of
+  // dependent operations, then the algebra that combines them. Short loop bodies let the
+  // processor overlap the chains of several iterations; one long body would leave it waiting
+  // on them. The operations of every pair stay the same.
+  constexpr int chunk = 64;
+  alignas(64) double es_re[chunk], es_im[chunk], ep_re[chunk], ep_im[chunk];
+  for (int j0 = 0; j0 < n; j0 += chunk) {
+    const int m = n - j0 < chunk ? n - j0 : chunk;
+    for (int j = 0; j < m; ++j) {
+      // exp(ss rr) / rr, exp(pp rr) / rr
+      C es{0, 0}, ep{0, 0};
+      if constexpr (ncf != 3) es = spread_wave<poly>(wv.ss, rrv[j0 + j], irv[j0 + j]);
+      if constexpr (ncf != 2) ep = spread_wave<poly>(wv.pp, rrv[j0 + j], irv[j0 + j]);
+      es_re[j] = es.re;
+      es_im[j] = es.im;
+      ep_re[j] = ep.re;
+      ep_im[j] = ep.im;
+    }
+    // The rows are n apart, so the iterations are independent, which g++ cannot prove alone.
 #if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC ivdep
 #endif
-  for (int j = 0; j < n; ++j) {
-    const double rr = rrv[j];
-    const double ir = irv[j];
-    C es{0, 0}, ep{0, 0};  // exp(ss rr) / rr, exp(pp rr) / rr
-    if constexpr (ncf != 3) es = spread_wave<poly>(wv.ss, rr, ir);
-    if constexpr (ncf != 2) ep = spread_wave<poly>(wv.pp, rr, ir);
-    C kai{0, 0}, kair, fair;
-    if constexpr (ncf == 0) {
-      const C is1 = wv.inv_ss * ir, is2 = is1 * is1, is3 = is2 * is1;
-      const C ip1 = wv.inv_pp * ir, ip2 = ip1 * ip1, ip3 = ip2 * ip1;
-      const C ses = wv.ss * es;
-      const C pep = wv.ps2 * ep;
-      const C ppep = wv.pp_ps2 * ep;
-      kai = es * (1.0 - is1 * 3.0 + is2 * 3.0) - pep * (1.0 - ip1 * 3.0 + ip2 * 3.0);
-      kair = ses * (1.0 - is1 * 4.0 + is2 * 9.0 - is3 * 9.0) -
-             ppep * (1.0 - ip1 * 4.0 + ip2 * 9.0 - ip3 * 9.0);
-      // The P part of dA/dr has no far-field term.
-      fair = ses * (1.0 - is1 * 2.0 + is2 * 3.0 - is3 * 3.0) - ppep * (ip2 * 3.0 - ip1 - ip3 * 3.0);
-    } else if constexpr (ncf == 1) {
-      fair = wv.ss * es;
-      kair = fair - wv.pp_ps2 * ep;
-    } else if constexpr (ncf == 2) {
-      fair = wv.ss * es;
-      kair = fair;
-    } else {
-      fair = {0, 0};
-      kair = C{0, 0} - wv.pp_ps2 * ep;
+    for (int i = 0; i < m; ++i) {
+      const int j = j0 + i;
+      const double ir = irv[j];
+      const C es{es_re[i], es_im[i]}, ep{ep_re[i], ep_im[i]};
+      C kai{0, 0}, kair, fair;
+      if constexpr (ncf == 0) {
+        const C is1 = wv.inv_ss * ir, is2 = is1 * is1, is3 = is2 * is1;
+        const C ip1 = wv.inv_pp * ir, ip2 = ip1 * ip1, ip3 = ip2 * ip1;
+        const C ses = wv.ss * es;
+        const C pep = wv.ps2 * ep;
+        const C ppep = wv.pp_ps2 * ep;
+        kai = es * (1.0 - is1 * 3.0 + is2 * 3.0) - pep * (1.0 - ip1 * 3.0 + ip2 * 3.0);
+        kair = ses * (1.0 - is1 * 4.0 + is2 * 9.0 - is3 * 9.0) -
+               ppep * (1.0 - ip1 * 4.0 + ip2 * 9.0 - ip3 * 9.0);
+        // The P part of dA/dr has no far-field term.
+        fair =
+            ses * (1.0 - is1 * 2.0 + is2 * 3.0 - is3 * 3.0) - ppep * (ip2 * 3.0 - ip1 - ip3 * 3.0);
+      } else if constexpr (ncf == 1) {
+        fair = wv.ss * es;
+        kair = fair - wv.pp_ps2 * ep;
+      } else if constexpr (ncf == 2) {
+        fair = wv.ss * es;
+        kair = fair;
+      } else {
+        fair = {0, 0};
+        kair = C{0, 0} - wv.pp_ps2 * ep;
+      }
+      C g[3];
+      for (std::ptrdiff_t k = 0; k < 3; ++k)
+        g[k] =
+            fair * w[3 * k * s + j] - kair * w[(3 * k + 1) * s + j] - kai * w[(3 * k + 2) * s + j];
+      const C x = g[0] * C{h[j], h[s + j]};
+      const C y = g[1] * C{h[2 * s + j], h[3 * s + j]};
+      const C z = g[2] * C{h[4 * s + j], h[5 * s + j]};
+      out[j] = x.re;
+      out[s + j] = x.im;
+      out[2 * s + j] = y.re;
+      out[3 * s + j] = y.im;
+      out[4 * s + j] = z.re;
+      out[5 * s + j] = z.im;
     }
-    C g[3];
-    for (int k = 0; k < 3; ++k)
-      g[k] = fair * w[3 * k * s + j] - kair * w[(3 * k + 1) * s + j] - kai * w[(3 * k + 2) * s + j];
-    const C x = g[0] * C{h[j], h[s + j]};
-    const C y = g[1] * C{h[2 * s + j], h[3 * s + j]};
-    const C z = g[2] * C{h[4 * s + j], h[5 * s + j]};
-    out[j] = x.re;
-    out[s + j] = x.im;
-    out[2 * s + j] = y.re;
-    out[3 * s + j] = y.im;
-    out[4 * s + j] = z.re;
-    out[5 * s + j] = z.im;
   }
 }
+
+// The loop built for the baseline instruction set, and on x86-64 also for AVX2 and for
+// AVX-512 (four and eight pairs per instruction; neither build enables FMA).
+template <int ncf, bool poly>
+void pair_terms(const Waves& wv, int n, const double* __restrict rrv, const double* __restrict irv,
+                const double* __restrict w, const double* __restrict h, double* __restrict out) {
+  pair_terms_loop<ncf, poly>(wv, n, rrv, irv, w, h, out);
+}
+
+#if defined(__x86_64__)
+#define DUVORE_KERNEL_X86 1
+template <int ncf, bool poly>
+__attribute__((target("avx2"))) void pair_terms_avx2(
+    const Waves& wv, int n, const double* __restrict rrv, const double* __restrict irv,
+    const double* __restrict w, const double* __restrict h, double* __restrict out) {
+  pair_terms_loop<ncf, poly>(wv, n, rrv, irv, w, h, out);
+}
+
+template <int ncf, bool poly>
+__attribute__((target("avx512f,prefer-vector-width=512"))) void pair_terms_avx512(
+    const Waves& wv, int n, const double* __restrict rrv, const double* __restrict irv,
+    const double* __restrict w, const double* __restrict h, double* __restrict out) {
+  pair_terms_loop<ncf, poly>(wv, n, rrv, irv, w, h, out);
+}
+#else
+#define DUVORE_KERNEL_X86 0
+#endif
 
 using PairTerms = void (*)(const Waves&, int, const double*, const double*, const double*,
                            const double*, double*);
 
+enum class Isa { baseline, avx2, avx512 };
+
+// The widest build the processor runs, at most the one the environment variable DUVORE_ISA
+// names ("baseline" or "avx2", for comparisons: the results are the same to the bit either
+// way).
+Isa kernel_isa() {
+#if DUVORE_KERNEL_X86
+  const char* env = std::getenv("DUVORE_ISA");
+  const std::string_view limit = env != nullptr ? env : "";
+  if (limit == "baseline") return Isa::baseline;
+  if (limit != "avx2" && __builtin_cpu_supports("avx512f")) return Isa::avx512;
+  if (__builtin_cpu_supports("avx2")) return Isa::avx2;
+#endif
+  return Isa::baseline;
+}
+
 template <bool poly>
-PairTerms pair_terms_for(int ncf) {
-  switch (ncf) {
-    case 0:
-      return pair_terms<0, poly>;
-    case 1:
-      return pair_terms<1, poly>;
-    case 2:
-      return pair_terms<2, poly>;
-    default:
-      return pair_terms<3, poly>;
-  }
+PairTerms pair_terms_for(int ncf, Isa isa) {
+  // NCF 0, 1, 2, and 3 for any other value.
+  const std::size_t i = ncf >= 0 && ncf <= 2 ? static_cast<std::size_t>(ncf) : 3;
+#if DUVORE_KERNEL_X86
+  static constexpr PairTerms avx512[] = {pair_terms_avx512<0, poly>, pair_terms_avx512<1, poly>,
+                                         pair_terms_avx512<2, poly>, pair_terms_avx512<3, poly>};
+  static constexpr PairTerms avx2[] = {pair_terms_avx2<0, poly>, pair_terms_avx2<1, poly>,
+                                       pair_terms_avx2<2, poly>, pair_terms_avx2<3, poly>};
+  if (isa == Isa::avx512) return avx512[i];
+  if (isa == Isa::avx2) return avx2[i];
+#else
+  (void)isa;
+#endif
+  static constexpr PairTerms baseline[] = {pair_terms<0, poly>, pair_terms<1, poly>,
+                                           pair_terms<2, poly>, pair_terms<3, poly>};
+  return baseline[i];
 }
 
 }  // namespace
@@ -282,6 +355,7 @@ void FastSum::add_frequency(int io, Workspace& w, const SourceFunctions& s, Spec
   // Theoretical radiation below ftr1, homogeneous from ftr2, their weights blended between.
   const double ftr1 = m_.radiation.ftr1, ftr2 = m_.radiation.ftr2;
   const int ncf = m_.iflt.ncf;
+  const Isa isa = kernel_isa();
   for (int iob = 0; iob < nob; ++iob) {
     const double* weights;
     if (freq < ftr1) {
@@ -301,7 +375,8 @@ void FastSum::add_frequency(int io, Workspace& w, const SourceFunctions& s, Spec
                           std::abs(pp.real()) * reach <= polymath::exp_limit &&
                           std::abs(ss.imag()) * reach <= polymath::cis_limit &&
                           std::abs(pp.imag()) * reach <= polymath::cis_limit;
-    const PairTerms terms = in_range ? pair_terms_for<true>(ncf) : pair_terms_for<false>(ncf);
+    const PairTerms terms =
+        in_range ? pair_terms_for<true>(ncf, isa) : pair_terms_for<false>(ncf, isa);
     terms(wv, na, row(iob, row_rr), row(iob, row_inv_rr), weights, w.h.data(), w.terms.data());
 
     C gx = as_c(a.gx(io, iob, 0)), gy = as_c(a.gy(io, iob, 0)), gz = as_c(a.gz(io, iob, 0));

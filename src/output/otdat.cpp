@@ -1,5 +1,6 @@
 #include "output/otdat.h"
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <string>
@@ -9,21 +10,46 @@
 #include "fmtio/output_file.h"
 #include "fmtio/stop.h"
 #include "model/constants.h"
+#include "model/parallel.h"
 
 namespace duvore {
 
 namespace {
 
-// One data record "(1X,6E12.5)", formatted in place: a full file has 51 x 4096 of them.
-void put_record(std::string& buffer, const cplx& x, const cplx& y, const cplx& z) {
-  constexpr int length = 1 + 6 * 12 + 1;
-  const std::size_t start = buffer.size();
-  buffer.resize(start + length);
-  char* p = buffer.data() + start;
+// One data record "(1X,6E12.5)", formatted in place at p: a full file has 51 x 4096 of them.
+constexpr std::size_t record_length = 1 + 6 * 12 + 1;
+
+void put_record(char* p, const cplx& x, const cplx& y, const cplx& z) {
   *p++ = ' ';
   for (double v : {x.real(), x.imag(), y.real(), y.imag(), z.real(), z.imag()})
     p = fmtio::put_exponent(p, v, 12, 5);
   *p = '\n';
+}
+
+// The data records, point by point and frequency by frequency. Every record has the same
+// length, so a block of them is formatted by the threads side by side, each record at its own
+// place, and the block passed on to the file whole: the bytes do not depend on the threads.
+void put_records(fmtio::OutputFile& file, const Model& m, const Spectra& a) {
+  const int iom1 = m.freq.iom1;
+  const long long per_point = m.freq.nom - iom1 + 1;
+  if (per_point <= 0) return;
+  const long long count = per_point * m.obs.nob;
+  constexpr long long block = 16384;  // records of about 1.2 MB
+  std::string& buffer = file.buffer();
+  for (long long first = 0; first < count; first += block) {
+    const long long n = std::min(block, count - first);
+    const std::size_t start = buffer.size();
+    buffer.resize(start + record_length * static_cast<std::size_t>(n));
+    char* out = buffer.data() + start;
+    DUVORE_OMP("omp parallel for schedule(static)")
+    for (long long j = 0; j < n; ++j) {
+      const auto iob = static_cast<int>((first + j) / per_point);
+      const auto k = static_cast<int>((first + j) % per_point) + iom1;
+      put_record(out + record_length * static_cast<std::size_t>(j), a.gx(k, iob, 0),
+                 a.gy(k, iob, 0), a.gz(k, iob, 0));
+    }
+    file.written();
+  }
 }
 
 // The last guard of the result file: a spectrum that is not finite (from input at the edge of
@@ -71,12 +97,7 @@ void otdat(RunContext& ctx, const Model& m, Spectra& a) {
   fmtio::Format("(1X,F10.6,2I10)").write(buffer, record1);
   fmtio::Format("(1X,I10,/,/,/)").write(buffer, record2);
   file.written();
-  for (int iob = 0; iob < nob; ++iob) {
-    for (int k = iom1; k <= nom; ++k) {
-      put_record(buffer, a.gx(k, iob, 0), a.gy(k, iob, 0), a.gz(k, iob, 0));
-      file.written();
-    }
-  }
+  put_records(file, m, a);
   file.commit();
 }
 

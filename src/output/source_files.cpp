@@ -1,5 +1,6 @@
 #include "output/source_files.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <exception>
@@ -15,6 +16,7 @@
 #include "fmtio/output_file.h"
 #include "model/constants.h"
 #include "model/parallel.h"
+#include "model/tables.h"
 #include "source/synthesis.h"
 
 namespace duvore {
@@ -90,6 +92,22 @@ void write_column_header(fmtio::OutputFile& file, const std::string& leading, in
 const char* const series_names[] = {"Moment-Rate-Acc-1.csv", "Moment-Rate-Acc-2.csv"};
 const char* const amplitude_names[] = {"Moment-Rate-AccAmp-1.csv", "Moment-Rate-AccAmp-2.csv"};
 
+// The rows of the two kinds of series files are read across sub-faults, whose columns lie a
+// whole column apart (64 KB for the series at full capacity, all in the same cache set): they
+// are copied a block of rows at a time, one cache line of each column, into a row-major tile.
+constexpr int tile_rows = 8;
+
+// tile[r * nf + is] = column(is)[first + r] for the rows first ... first + rows - 1.
+template <typename T>
+void fill_tile(const Table3<T>& table, int set, int nf, int first, int rows, std::vector<T>& tile) {
+  for (int is = 0; is < nf; ++is) {
+    const T* column = table.column(is, set) + first;
+    for (int r = 0; r < rows; ++r)
+      tile[static_cast<std::size_t>(r) * static_cast<std::size_t>(nf) +
+           static_cast<std::size_t>(is)] = column[r];
+  }
+}
+
 // Moment-Rate-Acc-<set>.csv: "(F8.4,300(',',E17.5))" records of time and every sub-fault's
 // series.
 void write_series_file(const std::filesystem::path& path, const SourceFunctions& a, const Grid& g,
@@ -97,15 +115,21 @@ void write_series_file(const std::filesystem::path& path, const SourceFunctions&
   fmtio::OutputFile file(path);
   write_column_header(file, "time(sec)", nf);
   const std::size_t record = 8 + static_cast<std::size_t>(nf) * 18 + 2;
-  for (int i = 0; i < g.nfast; ++i) {
-    char* p = reserve(file, record);
-    p = fmtio::put_fixed(p, static_cast<double>(i) * g.dt, 8, 4);
-    for (int is = 0; is < nf; ++is) {
+  std::vector<double> tile(static_cast<std::size_t>(tile_rows) * static_cast<std::size_t>(nf));
+  for (int first = 0; first < g.nfast; first += tile_rows) {
+    const int rows = std::min(tile_rows, g.nfast - first);
+    fill_tile(a.rate, set, nf, first, rows, tile);
+    char* p = reserve(file, record * static_cast<std::size_t>(rows));
+    for (int r = 0; r < rows; ++r) {
+      const double* row = tile.data() + static_cast<std::size_t>(r) * static_cast<std::size_t>(nf);
+      p = fmtio::put_fixed(p, static_cast<double>(first + r) * g.dt, 8, 4);
+      for (int is = 0; is < nf; ++is) {
+        *p++ = ',';
+        p = fmtio::put_exponent(p, row[is], 17, 5);
+      }
       *p++ = ',';
-      p = fmtio::put_exponent(p, a.rate(i, is, set), 17, 5);
+      *p++ = '\n';
     }
-    *p++ = ',';
-    *p = '\n';
     file.written();
   }
   file.commit();
@@ -119,17 +143,24 @@ void write_amplitude_file(const std::filesystem::path& path, const SourceFunctio
   fmtio::OutputFile file(path);
   write_column_header(file, "freq.(Hz),Theory for the last sub-fault", nf);
   const std::size_t record = 8 + 16 + static_cast<std::size_t>(nf) * 16 + 2;
-  for (int k = 0; k <= g.nom; ++k) {
-    char* p = reserve(file, record);
-    p = fmtio::put_fixed(p, static_cast<double>(k) * g.dom / (pi + pi), 8, 4);
-    *p++ = ',';
-    p = fmtio::put_exponent(p, bos[static_cast<std::size_t>(k)], 15, 7);
-    for (int is = 0; is < nf; ++is) {
+  std::vector<cplx> tile(static_cast<std::size_t>(tile_rows) * static_cast<std::size_t>(nf));
+  for (int first = 0; first <= g.nom; first += tile_rows) {
+    const int rows = std::min(tile_rows, g.nom + 1 - first);
+    fill_tile(a.frate, set, nf, first, rows, tile);
+    char* p = reserve(file, record * static_cast<std::size_t>(rows));
+    for (int r = 0; r < rows; ++r) {
+      const int k = first + r;
+      const cplx* row = tile.data() + static_cast<std::size_t>(r) * static_cast<std::size_t>(nf);
+      p = fmtio::put_fixed(p, static_cast<double>(k) * g.dom / (pi + pi), 8, 4);
       *p++ = ',';
-      p = fmtio::put_exponent(p, modulus(a.frate(k, is, set)), 15, 7);
+      p = fmtio::put_exponent(p, bos[static_cast<std::size_t>(k)], 15, 7);
+      for (int is = 0; is < nf; ++is) {
+        *p++ = ',';
+        p = fmtio::put_exponent(p, modulus(row[is]), 15, 7);
+      }
+      *p++ = ',';
+      *p++ = '\n';
     }
-    *p++ = ',';
-    *p = '\n';
     file.written();
   }
   file.commit();
@@ -179,34 +210,36 @@ std::future<void> write_source_files(RunContext& ctx, const Model& m, const Sour
   g.dom = m.freq.dom;
   const int nf = m.iflt.nf;
   const SourceDetails& details = stage.details;
-  // Every computed sub-fault rewrites the envelope files, so after the run they hold the last
-  // computed one; writing them once for that sub-fault gives the same files.
-  if (details.computed > 0) {
-    write_envelope_file(ctx.folder / "boore-env.csv", "boore,", details.boore.bov,
-                        details.boore.bovn, g.dt);
-    write_envelope_file(ctx.folder / "Sato-env.csv", "sato,", stage.sato.sato, stage.sato.saton,
-                        g.dt);
-  }
-  write_phase_file(ctx.folder / "Source(No.1)-phase.csv", details.phases);
-
   ctx.console(list_record() +
               list_record({"  Two sets of the double derivatives of the normalized"}) +
               list_record({"  moment rates are stored in"}) +
               list_record({"  Moment-Rate-Acc-1.csv and Moment-Rate-Acc-2.csv"}));
-  // The four large files are independent of one another and of what the run computes next:
-  // they are formatted side by side, on a thread of their own.
+  // The side files are independent of one another and of what the run computes next: they are
+  // formatted side by side, on a thread of their own, the four large ones first. Every
+  // computed sub-fault rewrites the envelope files, so after the run they hold the last
+  // computed one; writing them once for that sub-fault gives the same files.
   const std::filesystem::path folder = ctx.folder;
-  return std::async(std::launch::async, [folder, g, nf, &stage] {
+  const int nfiles = details.computed > 0 ? 7 : 5;
+  return std::async(std::launch::async, [folder, g, nf, nfiles, &stage] {
+    const SourceDetails& details = stage.details;
     std::exception_ptr failure;
     DUVORE_OMP("omp parallel for schedule(dynamic)")
-    for (int file = 0; file < 4; ++file) {
+    for (int file = 0; file < nfiles; ++file) {
       try {
         const int set = file % 2;
         if (file < 2)
           write_series_file(folder / series_names[set], stage.functions, g, nf, set);
+        else if (file < 4)
+          write_amplitude_file(folder / amplitude_names[set], stage.functions, g, details.bos, nf,
+                               set);
+        else if (file == 4)
+          write_phase_file(folder / "Source(No.1)-phase.csv", details.phases);
+        else if (file == 5)
+          write_envelope_file(folder / "boore-env.csv", "boore,", details.boore.bov,
+                              details.boore.bovn, g.dt);
         else
-          write_amplitude_file(folder / amplitude_names[set], stage.functions, g, stage.details.bos,
-                               nf, set);
+          write_envelope_file(folder / "Sato-env.csv", "sato,", stage.sato.sato, stage.sato.saton,
+                              g.dt);
       } catch (...) {
         DUVORE_OMP("omp critical(source_files)")
         if (!failure) failure = std::current_exception();

@@ -44,10 +44,11 @@ struct SourceStage {
 // one sub-fault takes it, with the distance to observation point 1).
 SourceStage compute_source_stage(RunContext& ctx, const Model& m, double element_smj);
 
-// boore-env.csv, Sato-env.csv and Source(No.1)-phase.csv and the console notes on the moment
-// rates, then Moment-Rate-Acc-1.csv, -2.csv and Moment-Rate-AccAmp-1.csv, -2.csv, formatted side
-// by side on a thread of their own: the returned future ends when they are committed (get()
-// rethrows a failure); its destructor waits for them. `stage` must outlive the future.
+// The console notes on the moment rates, then the side files Moment-Rate-Acc-1.csv, -2.csv,
+// Moment-Rate-AccAmp-1.csv, -2.csv, Source(No.1)-phase.csv, boore-env.csv and Sato-env.csv,
+// formatted side by side on a thread of their own: the returned future ends when they are
+// committed (get() rethrows a failure); its destructor waits for them. `stage` must outlive the
+// future.
 std::future<void> write_source_files(RunContext& ctx, const Model& m, const SourceStage& stage);
 
 // The whole stage, its files written before it returns. iseed_after, when given, receives the

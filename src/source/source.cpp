@@ -56,9 +56,10 @@ struct Work {
   explicit Work(int nfast)
       : fx(static_cast<std::size_t>(nfast)),
         fx1(static_cast<std::size_t>(nfast)),
-        xr(static_cast<std::size_t>(nfast)) {}
+        xr(static_cast<std::size_t>(nfast)),
+        sa(static_cast<std::size_t>(nfast / 2) + 1) {}
   std::vector<cplx> fx, fx1;
-  std::vector<double> xr;
+  std::vector<double> xr, sa;
 };
 
 // What every sub-fault shares.
@@ -80,9 +81,11 @@ void compute_subfault(const Fft& fft, const Model& m, const Grid& g, int is, std
   }
   const double* env = g.nef == 1 ? bov.data() : sato.data();
   const double* root_env = g.nef == 1 ? bovn.data() : saton.data();
+  // Both sets share the amplitudes; only the phases differ.
+  target_amplitudes(shape, g.dom, g.nom, w.sa.data());
   for (int set = 0; set < 2; ++set) {
-    target_spectrum(shape, g.dom, g.nom, g.fphase, seed, w.fx.data(), w.fx1.data(),
-                    set == 0 ? phases : nullptr);
+    target_spectrum_from(w.sa.data(), g.dom, g.nom, g.fphase, seed, w.fx.data(), w.fx1.data(),
+                         set == 0 ? phases : nullptr);
     if (undefined_source(m, is)) {
       std::fill_n(a.rate.column(is, set), g.nfast, 0.0);
       std::fill_n(a.frate.column(is, set), g.nom + 1, cplx(0.0, 0.0));
@@ -141,13 +144,13 @@ SourceFunctions source_functions(const Model& m, const SatoEnvelope& sato, std::
   const std::vector<double> sato_root = over_series(sato.saton, g.nfast);
 
   // Each computed sub-fault draws 2 (nom + 1) phases, sub-faults in order, set 1 before set 2.
-  // A cheap pass of draws gives the state at the start of every sub-fault, so that the
-  // sub-faults can be computed in any order and on any thread with the same numbers.
+  // The state at the start of every sub-fault is the initial state advanced by the draws of
+  // the sub-faults before it (ran0_skip, without making them), so that the sub-faults can be
+  // computed in any order and on any thread with the same numbers.
+  const auto per_subfault = static_cast<std::uint64_t>(2) * (static_cast<std::uint64_t>(g.nom) + 1);
   std::vector<std::int32_t> seeds(static_cast<std::size_t>(ncomputed));
-  for (std::size_t c = 0; c < seeds.size(); ++c) {
-    seeds[c] = iseed;
-    for (int draw = 0; draw < 2 * (g.nom + 1); ++draw) ran0(iseed);
-  }
+  for (std::size_t c = 0; c < seeds.size(); ++c) seeds[c] = ran0_skip(iseed, c * per_subfault);
+  iseed = ran0_skip(iseed, seeds.size() * per_subfault);
 
   std::vector<PhaseRecord> phases(ncomputed > 0 ? static_cast<std::size_t>(g.nom) + 1 : 0);
   // Progress is reported in sub-fault order as the sub-faults complete: a sub-fault waits to

@@ -46,6 +46,13 @@ struct PhaseRecord {
 void target_spectrum(const SpectrumShape& shape, double dom, int nom, double fphase,
                      std::int32_t& iseed, cplx* fx, cplx* fx1, PhaseRecord* phases);
 
+// The two halves of target_spectrum, for callers that draw several spectra of one shape: the
+// amplitudes sa(f) of bins 0 ... nom (what depends on the shape alone), then the spectrum from
+// them. target_amplitudes followed by target_spectrum_from gives the bits of target_spectrum.
+void target_amplitudes(const SpectrumShape& shape, double dom, int nom, double* sa);
+void target_spectrum_from(const double* sa, double dom, int nom, double fphase,
+                          std::int32_t& iseed, cplx* fx, cplx* fx1, PhaseRecord* phases);
+
 // The theoretical acceleration amplitude sa(f) om^2 for bins k = 0 ... nom (bos of the
 // amplitude side files).
 void theory_spectrum(const SpectrumShape& shape, double dom, int nom, double* bos);

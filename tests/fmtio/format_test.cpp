@@ -14,8 +14,10 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -221,6 +223,84 @@ TEST(RealDescriptors, DigitsAgreeWithPrintf) {
     std::snprintf(expected, sizeof expected, "%2s0.%sE%c%02d", v < 0 ? "-" : "", digits.c_str(),
                   e < 0 ? '-' : '+', std::abs(e));
     EXPECT_EQ(exp, expected);
+  }
+}
+
+// Ew.d as printf's "%.{d-1}e" gives it: the digits of the mantissa, the exponent plus one, in a
+// field with room for the sign.
+std::string exponent_from_printf(double v, int digits) {
+  char ref[64];
+  std::snprintf(ref, sizeof ref, "%.*e", digits - 1, std::fabs(v));
+  std::string mantissa(1, ref[0]);
+  if (digits > 1) mantissa += std::string(ref + 2, static_cast<std::size_t>(digits - 1));
+  const char* e = std::strchr(ref, 'e');
+  const int exponent = std::atoi(e + 1) + 1;
+  const int magnitude = std::abs(exponent);
+  char tail[16];
+  if (magnitude <= 99)
+    std::snprintf(tail, sizeof tail, "E%c%02d", exponent < 0 ? '-' : '+', magnitude);
+  else
+    std::snprintf(tail, sizeof tail, "%c%03d", exponent < 0 ? '-' : '+', magnitude);
+  return std::string(v < 0 ? " -" : "  ") + "0." + mantissa + tail;
+}
+
+// The digits of Ew.d come from exact integer arithmetic where the value allows it and from the
+// general conversion elsewhere; together they must agree with printf for every digit count,
+// on values of every magnitude, on exact ties between two roundings (ties go to even) and on
+// the doubles next to them, and on powers of ten and their neighbours, where the decade of
+// the value is decided.
+TEST(ExponentDescriptor, DigitsAgreeWithPrintfForEveryDigitCountAndTie) {
+  std::mt19937_64 bits(20240611);
+  std::vector<double> values;
+  // Random bit patterns over the whole range of finite doubles, and ordinary magnitudes.
+  for (int i = 0; i < 4000; ++i) {
+    double v = 0;
+    do {
+      v = std::bit_cast<double>(bits());
+    } while (!std::isfinite(v) || v == 0);
+    values.push_back(v);
+  }
+  std::uniform_real_distribution<double> mantissa(1.0, 10.0);
+  std::uniform_int_distribution<int> decade(-30, 30);
+  for (int i = 0; i < 4000; ++i) values.push_back(mantissa(bits) * std::pow(10.0, decade(bits)));
+  // Powers of ten as the nearest doubles, and their neighbours.
+  for (int k = -40; k <= 40; ++k) {
+    const double p = std::pow(10.0, k);
+    values.insert(values.end(), {p, std::nextafter(p, 0.0), std::nextafter(p, inf)});
+  }
+  const auto with_neighbours = [&](double v) {
+    values.insert(values.end(), {v, std::nextafter(v, 0.0), std::nextafter(v, inf)});
+  };
+  // Exact ties at d digits: (2n + 1) / 2 scaled by 10^s with 10^(d-1) <= n < 10^d, exact in
+  // binary when the factor is an integer (s >= 0) or a fraction whose fives the odd numerator
+  // cancels (s = -1, -2: numerators that are multiples of 5 and 25).
+  for (int d = 1; d <= 17; ++d) {
+    const auto low = static_cast<std::uint64_t>(std::pow(10.0, d - 1));
+    std::uniform_int_distribution<std::uint64_t> pick(low, 10 * low - 1);
+    for (int i = 0; i < 40; ++i) {
+      const std::uint64_t n = pick(bits);
+      // s = 0: n + 1/2 and s = 3: (2n + 1) * 500, exact up to 2^53.
+      if (2 * n + 1 < (std::uint64_t{1} << 53)) {
+        with_neighbours(static_cast<double>(2 * n + 1) / 2);
+        if ((2 * n + 1) * 500 < (std::uint64_t{1} << 53))
+          with_neighbours(static_cast<double>((2 * n + 1) * 500));
+      }
+      // s = -1: (2n + 1) / 20 with 5 | 2n + 1, a dyadic fraction.
+      const std::uint64_t m = n - n % 5 + 2;        // 2m + 1 is a multiple of 5
+      const std::uint64_t fifth = (2 * m + 1) / 5;  // exact
+      if (m >= low && 2 * m + 1 < (std::uint64_t{1} << 53))
+        with_neighbours(static_cast<double>(fifth) / 4);
+    }
+  }
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    for (int d = 1; d <= 17; ++d) {
+      const double signed_v = i % 2 == 0 ? values[i] : -values[i];
+      const int width = d + 8;
+      const std::string got =
+          field(width, [&](char* p) { return put_exponent(p, signed_v, width, d); });
+      ASSERT_EQ(got, exponent_from_printf(signed_v, d))
+          << "value " << signed_v << " E" << width << '.' << d;
+    }
   }
 }
 

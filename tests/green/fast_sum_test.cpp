@@ -4,7 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
 #include <sstream>
 #include <string>
 
@@ -155,6 +161,92 @@ TEST(FastSum, AgreesBeyondTheRangeOfThePolynomials) {
       EXPECT_LE(std::abs(fast.gx(io, iob, 0) - reference.gx(io, iob, 0)), 1e-10 * largest)
           << "point " << iob << ", io " << io;
   }
+}
+
+// The bits of both parts.
+std::array<std::uint64_t, 2> bits(const cplx& z) {
+  return {std::bit_cast<std::uint64_t>(z.real()), std::bit_cast<std::uint64_t>(z.imag())};
+}
+
+// Sets an environment variable for the lifetime of the object, then restores it.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const char* value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    ::setenv(name, value, 1);
+  }
+  ~ScopedEnv() {
+    if (old_)
+      ::setenv(name_, old_->c_str(), 1);
+    else
+      ::unsetenv(name_);
+  }
+  ScopedEnv(const ScopedEnv&) = delete;
+  ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
+// The kernel of the sums is built for the baseline instruction set, for AVX2 and for AVX-512;
+// the widest the processor runs is used, at most the one DUVORE_ISA names. All perform the
+// same operations on every pair, so every spectrum must agree to the bit with the baseline:
+// for every NCF, in every branch of the radiation blend, with Q, and beyond the range of the
+// polynomial exponentials (Qs = 0.5).
+TEST(FastSum, EveryBuildOfTheKernelGivesTheBitsOfTheBaseline) {
+  struct Build {
+    const char* limit;  // DUVORE_ISA
+    bool runs;
+  };
+#if defined(__x86_64__)
+  const Build builds[] = {{"avx2", __builtin_cpu_supports("avx2") != 0},
+                          {"avx512", __builtin_cpu_supports("avx512f") != 0}};
+#else
+  const Build builds[] = {{"widest", false}};
+#endif
+  const Medium media[] = {{"elastic", 0, 0, 0, 0},
+                          {"Q rising with frequency", 100, 0.7, 50, 0.5},
+                          {"beyond the polynomial range", 1, 0, 0.5, 0}};
+  int compared = 0;
+  for (const Build& build : builds) {
+    if (!build.runs) {
+      std::printf("note: the %s build does not run here and is not compared\n", build.limit);
+      continue;
+    }
+    ++compared;
+    for (const Medium& medium : media) {
+      for (int ncf = 0; ncf <= 3; ++ncf) {
+        Model m = agreement_model();
+        m.strc.qp = medium.qp;
+        m.strc.fp = medium.fp;
+        m.strc.qs = medium.qs;
+        m.strc.fs = medium.fs;
+        m.iflt.ncf = ncf;
+        const Arrays baseline = [&] {
+          const ScopedEnv isa("DUVORE_ISA", "baseline");
+          return fast_sums(m);
+        }();
+        const Arrays wider = [&] {
+          const ScopedEnv isa("DUVORE_ISA", build.limit);
+          return fast_sums(m);
+        }();
+        for (int iob = 0; iob < m.obs.nob; ++iob) {
+          for (int io = 1; io <= m.freq.nom; ++io) {
+            const cplx want[3] = {baseline.gx(io, iob, 0), baseline.gy(io, iob, 0),
+                                  baseline.gz(io, iob, 0)};
+            const cplx got[3] = {wider.gx(io, iob, 0), wider.gy(io, iob, 0), wider.gz(io, iob, 0)};
+            for (int k = 0; k < 3; ++k) {
+              ASSERT_EQ(bits(got[k]), bits(want[k]))
+                  << build.limit << ", " << medium.name << ", ncf " << ncf << ", point " << iob
+                  << ", io " << io << ", component " << k << ": " << got[k] << " vs " << want[k];
+            }
+          }
+        }
+      }
+    }
+  }
+  if (compared == 0) GTEST_SKIP() << "no build wider than the baseline runs here";
 }
 
 }  // namespace

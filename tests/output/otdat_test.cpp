@@ -1,8 +1,12 @@
 #include "output/otdat.h"
 
 #include <gtest/gtest.h>
+#ifdef _OPENMP
+#include <omp.h>
+#endif
 #include <unistd.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -10,6 +14,7 @@
 #include <vector>
 
 #include "driver/exit_status.h"
+#include "fmtio/format.h"
 #include "fmtio/stop.h"
 #include "support/temp_folder.h"
 
@@ -175,6 +180,45 @@ TEST(Otdat, FullCapacityIsWritten) {
   EXPECT_EQ(w.listing, "");
   EXPECT_EQ(w.file.size(), 31 + 1 + 11 + 1 + 3 + std::size_t{51} * 4096 * 74);
   EXPECT_EQ(w.file.substr(0, 32), "   0.076699         1      4096\n");
+}
+
+// The records are formatted in blocks by the threads side by side: across block boundaries
+// and for one or two threads the file is the record-by-record formatting of the spectra.
+TEST(Otdat, BlocksOfRecordsGiveTheRecordByRecordFileForAnyThreadCount) {
+  const int nob = 5, nom = 4096;  // 20480 records: more than one block
+  const Model m = model_of(nob, nom, 0);
+  Arrays a;
+  a.allocate(nom, 1, nob);
+  std::string expected = "   0.076699         1      4096\n          5\n\n\n\n";
+  for (int iob = 0; iob < nob; ++iob) {
+    for (int k = 1; k <= nom; ++k) {
+      const double x = std::sin(0.37 * k + iob) * std::pow(10.0, k % 23 - 11);
+      a.gx(k, iob, 0) = cplx(x, -x / 3);
+      a.gy(k, iob, 0) = cplx(x * k, 1.0 / (k + iob));
+      a.gz(k, iob, 0) = cplx(-x * x, x / 7e5);
+      char record[74];
+      char* p = record;
+      *p++ = ' ';
+      for (double v : {x, -x / 3, x * k, 1.0 / (k + iob), -x * x, x / 7e5})
+        p = fmtio::put_exponent(p, v, 12, 5);
+      *p = '\n';
+      expected.append(record, sizeof record);
+    }
+  }
+#ifdef _OPENMP
+  const int threads = omp_get_max_threads();
+  for (int n : {1, 2}) {
+    omp_set_num_threads(n);
+#else
+  for (int n : {1}) {
+#endif
+    TempFolder folder;
+    Arrays copy = a;
+    EXPECT_TRUE(write_results(m, copy, folder).file == expected) << n << " threads";
+  }
+#ifdef _OPENMP
+  omp_set_num_threads(threads);
+#endif
 }
 
 }  // namespace

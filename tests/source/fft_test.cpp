@@ -7,10 +7,13 @@
 
 #include <cmath>
 #include <complex>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <numbers>
 #include <random>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 namespace duvore {
@@ -124,18 +127,79 @@ TEST(Fft, AgreesWithTheDirectSumWrittenWithTheSamePi) {
   }
 }
 
-TEST(Fft, TableTransformIsBitForBitTheClassicForm) {
-  // Same twiddle arguments, same cos and sin, same products and sums per butterfly: nothing
-  // may differ, down to the signs of zeros.
-  for (int n = 1; n <= 8192; n *= 2) {
-    const Fft fft(n);
-    for (int ind : {1, -1}) {
-      std::vector<C> a = random_data(n, static_cast<unsigned>(n));
-      a[0] = C(0.0, -0.0);
-      std::vector<C> b = a;
-      fft.transform(a.data(), ind);
-      dwvfast(n, b.data(), ind);
-      EXPECT_EQ(std::memcmp(a.data(), b.data(), a.size() * sizeof(C)), 0) << n << " " << ind;
+// The inputs of the bit-for-bit comparison: random complex data with a signed zero in front;
+// real data, as the analysis transforms get them (every imaginary part +0); and data in which
+// every other element is a zero of either sign, so that products and sums of zeros occur in
+// every stage.
+std::vector<C> bit_test_data(int n, int kind) {
+  std::vector<C> a = random_data(n, static_cast<unsigned>(n + kind));
+  if (kind == 0) a[0] = C(0.0, -0.0);
+  for (std::size_t j = 0; j < a.size(); ++j) {
+    if (kind == 1) a[j] = C(a[j].real(), 0.0);
+    if (kind == 2 && j % 2 == 1) a[j] = C(j % 4 == 1 ? -0.0 : 0.0, j % 8 < 4 ? 0.0 : -0.0);
+  }
+  return a;
+}
+
+const char* name(FftKernel kernel) {
+  switch (kernel) {
+    case FftKernel::scalar:
+      return "scalar";
+    case FftKernel::sse2:
+      return "sse2";
+    default:
+      return "avx2";
+  }
+}
+
+TEST(Fft, EveryKernelIsBitForBitTheClassicForm) {
+  // Same twiddle arguments, same cos and sin, same products and sums per butterfly, whether one,
+  // two or four butterflies go at a time: nothing may differ, down to the signs of zeros.
+  for (FftKernel kernel : {FftKernel::scalar, FftKernel::sse2, FftKernel::avx2}) {
+    if (!fft_kernel_available(kernel)) {
+      std::printf("note: the %s kernel does not run here and is not checked\n", name(kernel));
+      continue;
+    }
+    for (int n = 1; n <= 8192; n *= 2) {
+      const Fft fft(n, kernel);
+      ASSERT_EQ(fft.kernel(), kernel);
+      for (int ind : {1, -1}) {
+        for (int kind = 0; kind < 3; ++kind) {
+          std::vector<C> a = bit_test_data(n, kind);
+          std::vector<C> b = a;
+          fft.transform(a.data(), ind);
+          dwvfast(n, b.data(), ind);
+          EXPECT_EQ(std::memcmp(a.data(), b.data(), a.size() * sizeof(C)), 0)
+              << name(kernel) << " " << n << " " << ind << " " << kind;
+        }
+      }
+    }
+  }
+}
+
+TEST(Fft, RunsTheWidestKernelUnlessToldToKeepToTheBaseline) {
+  const FftKernel widest = fft_kernel_available(FftKernel::avx2)   ? FftKernel::avx2
+                           : fft_kernel_available(FftKernel::sse2) ? FftKernel::sse2
+                                                                   : FftKernel::scalar;
+  // Whatever DUVORE_ISA the tests run with, it is set here and restored afterwards.
+  const char* before = std::getenv("DUVORE_ISA");
+  const std::string saved = before != nullptr ? before : "";
+  ASSERT_EQ(::unsetenv("DUVORE_ISA"), 0);
+  const FftKernel unlimited = Fft(64).kernel();
+  ASSERT_EQ(::setenv("DUVORE_ISA", "avx2", 1), 0);
+  const FftKernel avx2 = Fft(64).kernel();
+  ASSERT_EQ(::setenv("DUVORE_ISA", "baseline", 1), 0);
+  const FftKernel baseline = Fft(64).kernel();
+  if (before != nullptr)
+    ::setenv("DUVORE_ISA", saved.c_str(), 1);
+  else
+    ::unsetenv("DUVORE_ISA");
+  EXPECT_EQ(unlimited, widest);
+  EXPECT_EQ(avx2, widest);
+  EXPECT_EQ(baseline, fft_kernel_available(FftKernel::sse2) ? FftKernel::sse2 : FftKernel::scalar);
+  for (FftKernel kernel : {FftKernel::sse2, FftKernel::avx2}) {
+    if (!fft_kernel_available(kernel)) {
+      EXPECT_THROW(Fft(64, kernel), std::invalid_argument) << name(kernel);
     }
   }
 }

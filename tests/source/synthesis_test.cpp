@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstring>
 #include <numbers>
+#include <random>
 #include <vector>
 
 #include "source/fft.h"
@@ -92,6 +93,31 @@ TEST(TargetSpectrum, OneDrawPerBinAndTheOmegaSquaredAmplitude) {
   }
 }
 
+// The source functions compute the amplitudes once per sub-fault for both sets; the spectrum
+// must carry the bits of the per-bin evaluation in the order the formula reads.
+TEST(TargetSpectrum, SharedAmplitudesGiveTheBitsOfThePerBinForm) {
+  const double fphase = 2.0;
+  std::int32_t seed = 99;
+  std::vector<double> sa(nom + 1);
+  target_amplitudes(shape, pi, nom, sa.data());
+  std::vector<cplx> fx(nom + 1), fx1(nom + 1);
+  for (int set = 0; set < 2; ++set) {
+    std::int32_t reference = seed;
+    target_spectrum_from(sa.data(), pi, nom, fphase, seed, fx.data(), fx1.data(), nullptr);
+    for (int k = 0; k <= nom; ++k) {
+      const double om = static_cast<double>(k) * pi;
+      const double f = om / (pi + pi);
+      const double a = moment_rate_amplitude(f, shape.fc, shape.fmax, shape.fmaxpow);
+      double ran = 2 * pi * (ran0(reference) - 0.5);
+      if (f < fphase) ran = ran * phase_damping(f, fphase);
+      const double scale = -(om * om) * a;
+      const cplx expected(scale * std::cos(ran), scale * -std::sin(ran));
+      EXPECT_EQ(fx[static_cast<std::size_t>(k)], expected) << set << " " << k;
+    }
+    EXPECT_EQ(seed, reference);
+  }
+}
+
 TEST(TargetSpectrum, PhasesDampedBelowFphase) {
   std::int32_t seed = 5;
   std::vector<cplx> fx(nom + 1), fx1(nom + 1);
@@ -150,6 +176,44 @@ TEST(RestoreAmplitude, ZeroModulusTakesTheTargetValue) {
   EXPECT_EQ(fx[0], cplx(0.0, 0.0));
   EXPECT_EQ(fx[1], cplx(3.0, -4.0));
   EXPECT_EQ(fx[2], cplx(2.0, 2.0));
+}
+
+// The restoration runs two bins at a time in vector registers on x86-64; every bin must get
+// the bits of the straightforward form below, through every branch of the modulus (the
+// imaginary part larger or smaller, negligible beside the real part, equal to it), the bin of
+// modulus zero, signed zeros, magnitudes near overflow and underflow, and a last bin on its own.
+TEST(RestoreAmplitude, BitForBitTheStraightforwardForm) {
+  const auto straightforward = [](cplx& x, const cplx& x1, double dt) {
+    const cplx scaled(x.real() * dt, x.imag() * dt);
+    const double shaped = modulus(scaled);
+    if (shaped == 0.0) {
+      x = x1;
+      return;
+    }
+    const double target = modulus(x1);
+    x = cplx(scaled.real() * target / shaped, scaled.imag() * target / shaped);
+  };
+  std::vector<cplx> fx = {
+      {0.0, 0.0},    {-0.0, 0.0},  {3.0, -4.0},     {-4.0, 3.0}, {1.0, 1e-20},    {1e-20, -1.0},
+      {2.5, 2.5},    {-2.5, -2.5}, {0.0, -7.0},     {-0.0, 7.0}, {1e300, -1e300}, {1e-300, 3e-310},
+      {5e-324, 0.0}, {0.7, -0.3},  {-1e5, 123.456}, {6.0, 8.0},  {1.0, -0.0}};
+  std::mt19937 engine(7);
+  std::uniform_real_distribution<double> uniform(-1.0, 1.0);
+  for (int i = 0; i < 40; ++i) fx.emplace_back(uniform(engine), uniform(engine) * 1e3);
+  std::vector<cplx> fx1(fx.size());
+  for (std::size_t k = 0; k < fx.size(); ++k)
+    fx1[k] = k % 5 == 0 ? cplx(0.0, -0.0) : cplx(uniform(engine), uniform(engine) * 1e-8);
+  fx1[11] = cplx(-1e300, 1e300);
+  for (double dt : {0.01, 1.0, 1e-30}) {
+    // An even and an odd number of bins, so that the last bin also goes alone.
+    for (int nom : {static_cast<int>(fx.size()) - 1, static_cast<int>(fx.size()) - 2}) {
+      std::vector<cplx> got = fx, want = fx;
+      restore_amplitude(got.data(), fx1.data(), nom, dt);
+      for (int k = 0; k <= nom; ++k) straightforward(want[k], fx1[k], dt);
+      EXPECT_EQ(std::memcmp(got.data(), want.data(), got.size() * sizeof(cplx)), 0)
+          << "dt " << dt << ", nom " << nom;
+    }
+  }
 }
 
 // A target spectrum of nfast = 16 samples and an envelope for the shaping tests.
