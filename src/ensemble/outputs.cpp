@@ -127,9 +127,11 @@ std::string sites_csv(const std::vector<Site>& sites, const FaultPlane& plane) {
     out += ',';
     if (s.vs30) append_shortest(out, *s.vs30);
     out += ',';
-    append_fixed1(out, rupture_distance(plane, s.x, s.y, s.z));
+    // The library gives km, the unit of the models; the file keeps the sites' metres.
+    const gmpe::Distances d = gmpe::distances(plane, {s.x, s.y, s.z});
+    append_fixed1(out, d.rrup * 1000);
     out += ',';
-    append_fixed1(out, joyner_boore_distance(plane, s.x, s.y));
+    append_fixed1(out, d.rjb * 1000);
     out += '\n';
   }
   return out;
