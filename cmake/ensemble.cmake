@@ -4,9 +4,9 @@
 # duvore-wave needs. MPI is optional: with Open MPI found (Debian: libopenmpi-dev, openmpi-bin)
 # the program runs under mpirun; without it, it runs on the threads of one process alone.
 
-duvore_library(ensemble SOURCES comm.cpp driver.cpp geometry.cpp maps.cpp measures.cpp
-                                options.cpp outputs.cpp parts.cpp plan.cpp seeds.cpp sha256.cpp
-                                simulation_link.cpp sites.cpp statistics.cpp
+duvore_library(ensemble SOURCES comm.cpp driver.cpp geometry.cpp gmpe_comparison.cpp maps.cpp
+                                measures.cpp options.cpp outputs.cpp parts.cpp plan.cpp seeds.cpp
+                                sha256.cpp simulation_link.cpp sites.cpp statistics.cpp
                DEPENDS duvore_core duvore_wave duvore_gmpe duvore_fmtio)
 target_compile_definitions(duvore_ensemble PRIVATE DUVORE_VERSION="${PROJECT_VERSION}")
 if(OpenMP_CXX_FOUND)

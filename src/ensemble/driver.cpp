@@ -6,10 +6,13 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
+#include <span>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "ensemble/gmpe_comparison.h"
 #include "ensemble/maps.h"
 #include "ensemble/measures.h"
 #include "ensemble/outputs.h"
@@ -147,9 +150,12 @@ FolderState prepare_folder(const Options& o, const Setup& s, const Plan& plan, c
   if (o.start_over) {
     fs::remove_all(parts, ec);
     for (const char* name : output_names) fs::remove(dir / name, ec);
+    for (const char* name : gmpe_output_names) fs::remove(dir / name, ec);
   } else if (final_exists) {
     bool all = true;
     for (const char* name : output_names) all = all && fs::exists(dir / name, ec);
+    if (o.gmpe)
+      for (const char* name : gmpe_output_names) all = all && fs::exists(dir / name, ec);
     if (all) return FolderState::complete;
     // Outputs are missing: the run is done again, and run.json, which marks a complete run,
     // goes until it is.
@@ -158,8 +164,10 @@ FolderState prepare_folder(const Options& o, const Setup& s, const Plan& plan, c
   // Temporary files an interrupted run (kill -9) could not remove.
   for (const auto& e : fs::directory_iterator(dir, ec)) {
     const std::string name = e.path().filename().string();
-    for (const char* output : output_names)
-      if (name.rfind(std::string(output) + ".tmp", 0) == 0) fs::remove(e.path(), ec);
+    for (const auto& names : {std::span<const char* const>(output_names),
+                              std::span<const char* const>(gmpe_output_names)})
+      for (const char* output : names)
+        if (name.rfind(std::string(output) + ".tmp", 0) == 0) fs::remove(e.path(), ec);
   }
   fs::create_directories(parts, ec);
   if (ec || !fs::is_directory(parts))
@@ -273,6 +281,42 @@ std::string units_text(const wave::UnitScale& scale, double damping) {
          "; PSA at " + pct + " % damping; JMA level in cm/s2";
 }
 
+// gmpe-residuals.csv and gmpe-bias.png, headed as duvore-wave heads them.
+void write_comparison(const Options& o, const Setup& s, const Assembly& a,
+                      const GmpeComparison& c, const std::string& range,
+                      const std::string& notes) {
+  const wave::GmpeScenario& g = s.simulation->facts().gmpe;
+  const gmpe::Earthquake& eq = g.earthquake;
+  char vs30[64];
+  std::snprintf(vs30, sizeof vs30, "%g m/s", o.vs30.value_or(default_vs30));
+  const std::string vs30_text = std::string(vs30) + " where the site gives none";
+  std::vector<std::string> h = a.header;
+  char line[400];
+  std::snprintf(line, sizeof line,
+                "ground-motion models for %s: Mw %.3f (whole fault, as the program computes it), "
+                "mean rake %.1f deg (%s), dip %.1f deg, Ztor %.3f km, width %.3f km, depth of the "
+                "fault centre %.3f km; Vs30 %s",
+                s.info.input_name.c_str(), eq.mw, g.rake, gmpe::mechanism_name(eq.mechanism),
+                eq.dip, eq.ztor, eq.width, eq.depth, vs30_text.c_str());
+  h.emplace_back(line);
+  for (const auto& m : c.models())
+    h.push_back(m->name() + ": " + m->reference() + "; component " +
+                gmpe::component_name(m->component()));
+  h.emplace_back(
+      "distances from the whole fault plane of the input; simulated = geometric mean over the "
+      "realizations; residual = ln(simulated / median); mean_residual = mean over the "
+      "realizations of ln(value / median); sigma the model's total standard deviation of ln");
+  write_text(a.dir / "gmpe-residuals.csv", c.residual_csv(h, a.scale));
+  char title[200];
+  std::snprintf(title, sizeof title,
+                "simulated against ground-motion models: Mw %.2f %s, Vs30 %s, %zu site(s), "
+                "%d realization(s)",
+                eq.mw, gmpe::mechanism_name(eq.mechanism), vs30, s.sites.size(), o.realizations);
+  std::string n = notes;
+  n.replace(0, n.find(" | "), "mean over the sites and " + range);
+  c.plot_bias((a.dir / "gmpe-bias.png").string(), title, n);
+}
+
 void write_outputs(const Options& o, const Setup& s, const Plan& plan, const fs::path& dir,
                    std::ostream& out) {
   const ScenarioFacts& f = s.simulation->facts();
@@ -295,6 +339,11 @@ void write_outputs(const Options& o, const Setup& s, const Plan& plan, const fs:
                   std::to_string(s.sites.size()) + " sites",
               "corrections: " + wave::describe_corrections(s.measurer->corrections()),
               units_text(a.scale, o.damping)};
+  std::optional<GmpeComparison> comparison;
+  if (o.gmpe) {
+    comparison.emplace(f.gmpe, s.sites, o.vs30, *s.measurer);
+    a.gmpe = &*comparison;
+  }
   const Medians medians = write_tables(a);
   write_text(dir / "sitemesh.csv", sitemesh_csv(s.sites));
 
@@ -338,12 +387,14 @@ void write_outputs(const Options& o, const Setup& s, const Plan& plan, const fs:
       throw output_error(e.what());
     }
   }
+  if (comparison) write_comparison(o, s, a, *comparison, range, notes);
   write_text(dir / "run.json", s.run_json);
   std::error_code ec;
   fs::remove_all(dir / "parts", ec);
   out << "  written to " << dir.string()
       << ": sites.csv, intensity-measures.csv, statistics.csv, sitemesh.csv, gmf-data.csv, "
-         "map-PGA.png, map-PSA-1.0s.png, run.json\n";
+         "map-PGA.png, map-PSA-1.0s.png, "
+      << (comparison ? "gmpe-residuals.csv, gmpe-bias.png, " : "") << "run.json\n";
 }
 
 void report(std::ostream& err, const Comm& comm, const std::string& message) {

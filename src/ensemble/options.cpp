@@ -35,6 +35,10 @@ const char* const usage_text =
     "  --damping Z         damping ratio of the response spectra, 0 <= Z < 1 (default 0.05)\n"
     "  --units m|gal|g     units of the tables: m (m/s2, m/s, m; default), gal (cm/s2, cm/s,\n"
     "                      cm) or g (g, cm/s, cm)\n"
+    "  --gmpe              compare with ground-motion models as duvore-wave --gmpe does:\n"
+    "                      gmpe-residuals.csv (per site, geometric mean over the\n"
+    "                      realizations) and gmpe-bias.png (over sites and realizations)\n"
+    "  --vs30 V            Vs30 (m/s) for the models at sites without their own (default 760)\n"
     "Work and outputs:\n"
     "  --block N           sites per task (default 64); the outputs do not depend on it\n"
     "  -o DIR              output folder (default: the folder \"ensemble\" beside the input)\n"
@@ -42,7 +46,8 @@ const char* const usage_text =
     "  -h, --help          this text\n"
     "\n"
     "Outputs in DIR: sites.csv, intensity-measures.csv, statistics.csv, sitemesh.csv,\n"
-    "gmf-data.csv, map-PGA.png, map-PSA-1.0s.png, run.json. Finished tasks are kept under\n"
+    "gmf-data.csv, map-PGA.png, map-PSA-1.0s.png (with --gmpe gmpe-residuals.csv and\n"
+    "gmpe-bias.png), run.json. Finished tasks are kept under\n"
     "DIR/parts until the outputs are written, so the same command after an interruption does\n"
     "only what is missing.\n"
     "\n"
@@ -134,6 +139,12 @@ Options parse_options(const std::vector<std::string>& args) {
         o.units = wave::Units::g;
       else
         throw usage_error("--units: expected m, gal or g, found \"" + v + "\"");
+    } else if (a == "--gmpe") {
+      o.gmpe = true;
+    } else if (a == "--vs30") {
+      const double v = parse_number(a, value());
+      if (!(v > 0)) throw usage_error("--vs30: expected a velocity > 0 m/s, found " + args[i]);
+      o.vs30 = v;
     } else if (a == "--block") {
       o.block = parse_count(a, value(), 1);
     } else if (a == "-o") {
@@ -155,6 +166,7 @@ Options parse_options(const std::vector<std::string>& args) {
   if (!o.sites_file.empty() && o.grid) throw usage_error("--sites and --grid exclude each other");
   if (o.highpass && o.lowpass && !(*o.highpass < *o.lowpass))
     throw usage_error("--highpass must be below --lowpass");
+  if (o.vs30 && !o.gmpe) throw usage_error("--vs30 is for --gmpe");
   if (o.block == 0) o.block = default_block;
   return o;
 }

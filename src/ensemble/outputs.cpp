@@ -218,8 +218,14 @@ Medians write_tables(const Assembly& a) {
     for (std::size_t r = 0; r < nr; ++r)
       block[r] = read_task(a, plan.task(static_cast<std::int64_t>(r) * plan.blocks() + b));
     const Task first = plan.task(b);
+    std::vector<const double*> site_rows(nr);
     for (int i = 0; i < first.count; ++i) {
       const std::int64_t site = first.first_site + i;
+      if (a.gmpe) {
+        for (std::size_t r = 0; r < nr; ++r)
+          site_rows[r] = block[r].data() + static_cast<std::size_t>(i) * width;
+        a.gmpe->add_site(static_cast<std::size_t>(site), site_rows);
+      }
       const std::string lead =
           std::to_string(site) + "," + sites[static_cast<std::size_t>(site)].name;
       for (std::size_t c = 0; c < width; ++c) {
@@ -324,6 +330,8 @@ std::string run_json(const RunInfo& info) {
        ", \"lowpass\": " + json_optional(o.lowpass) + ", \"damping\": " + json_number(o.damping) +
        ", \"units\": ";
   json_string(j, o.units == wave::Units::m ? "m" : o.units == wave::Units::gal ? "gal" : "g");
+  j += std::string(", \"gmpe\": ") + (o.gmpe ? "true" : "false") +
+       ", \"vs30\": " + json_optional(o.vs30);
   j += "},\n  \"seeds\": {\"input\": {\"phase\": " + std::to_string(f.seeds.phase) +
        ", \"rupture\": " + std::to_string(f.seeds.rupture) +
        "}, \"draws_per_realization\": " + std::to_string(f.draws_per_realization) +

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "ensemble/geometry.h"
+#include "ensemble/gmpe_comparison.h"
 #include "ensemble/measures.h"
 #include "ensemble/options.h"
 #include "ensemble/plan.h"
@@ -21,6 +22,8 @@ namespace duvore::ensemble {
 inline const char* const output_names[] = {
     "sites.csv",   "intensity-measures.csv", "statistics.csv", "sitemesh.csv", "gmf-data.csv",
     "map-PGA.png", "map-PSA-1.0s.png",       "run.json"};
+// The outputs of --gmpe, written before run.json.
+inline const char* const gmpe_output_names[] = {"gmpe-residuals.csv", "gmpe-bias.png"};
 
 // Writes `text` to `path` whole or not at all (through fmtio::OutputFile). Throws Failure
 // (failed) naming the file.
@@ -46,6 +49,7 @@ struct Assembly {
   const Measurer* measurer = nullptr;
   wave::UnitScale scale{};
   std::vector<std::string> header;  // comment lines of the two large tables
+  GmpeComparison* gmpe = nullptr;   // given every site's realizations, with --gmpe
 };
 
 // What the maps show: per site the median over the realizations of PGA (RotD50) and of PSA

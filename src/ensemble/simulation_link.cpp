@@ -83,6 +83,7 @@ Simulation::Simulation(const std::string& input_file, std::ostream& warnings)
                         std::vector<double>(m.obs.zob.begin(), m.obs.zob.begin() + m.obs.nob));
   // Only the Sato envelope (NEF other than 1) of a single sub-fault looks at the point.
   f.sources_per_site = m.iflt.nf == 1 && m.iflt.nef != 1;
+  f.gmpe = wave::gmpe_scenario(s);
 }
 
 Simulation::~Simulation() = default;

@@ -13,6 +13,7 @@
 #include "ensemble/geometry.h"
 #include "ensemble/seeds.h"
 #include "ensemble/sites.h"
+#include "wave/comparison.h"
 #include "wave/result_file.h"
 
 namespace duvore::ensemble {
@@ -28,6 +29,7 @@ struct ScenarioFacts {
   FaultPlane plane;
   double xh = 0, yh = 0, zh = 0;  // hypocentre (m)
   std::vector<Site> observation_points;
+  wave::GmpeScenario gmpe;  // what the ground-motion models take from the scenario
   // A fault of one sub-fault with the Sato envelope: the source functions depend on the point
   // (the envelope takes the distance from the hypocentre), so each site gets its own.
   bool sources_per_site = false;

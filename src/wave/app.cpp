@@ -267,28 +267,8 @@ void compare_with_models(const Options& options, const GmpeScenario& gs, double 
   append_comparison_csv(text, h, rows, models, scale);
   write_output(dir / "gmpe-residuals.csv", text);
 
-  std::vector<BiasCurve> curves;
-  const std::vector<gmpe::Measure> all =
-      compared_measures(measures.empty() ? std::vector<double>{} : measures.front().periods);
-  for (std::size_t j = 0; j < models.size(); ++j) {
-    BiasCurve c;
-    c.model = models[j]->name();
-    for (const gmpe::Measure& m : all) {
-      if (!models[j]->supports(m)) continue;
-      const Bias b = mean_bias(rows, j, m);
-      if (b.count == 0) continue;
-      if (m.quantity == gmpe::Quantity::pga) {
-        c.has_pga = true, c.pga_mean = b.mean, c.pga_sigma = b.sigma;
-      } else if (m.quantity == gmpe::Quantity::pgv) {
-        c.has_pgv = true, c.pgv_mean = b.mean, c.pgv_sigma = b.sigma;
-      } else {
-        c.periods.push_back(m.period);
-        c.mean.push_back(b.mean);
-        c.sigma.push_back(b.sigma);
-      }
-    }
-    curves.push_back(c);
-  }
+  const std::vector<BiasCurve> curves = bias_curves(
+      rows, models, measures.empty() ? std::vector<double>{} : measures.front().periods);
   char title[200];
   std::snprintf(title, sizeof title,
                 "simulated against ground-motion models: Mw %.2f %s, Vs30 %g m/s, %zu point(s)",

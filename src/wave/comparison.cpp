@@ -107,34 +107,69 @@ const char* quantity_name(gmpe::Quantity q) {
   return "PSA";
 }
 
+const char* const comparison_columns =
+    "Rrup(km),Rjb(km),Rx(km),Ry0(km),measure,period(s),unit,model,component,"
+    "simulated,median,sigma(ln),residual(ln)";
+
+void append_comparison_fields(std::string& out, const ComparisonRow& r, const Models& models,
+                              const UnitScale& scale) {
+  const bool velocity = r.measure.quantity == gmpe::Quantity::pgv;
+  const double f = velocity ? scale.vel : scale.acc;
+  append_number(out, r.distances.rrup);
+  for (double d : {r.distances.rjb, r.distances.rx, r.distances.ry0}) {
+    out += ',';
+    append_number(out, d);
+  }
+  out.append(",").append(quantity_name(r.measure.quantity)).append(",");
+  if (r.measure.quantity == gmpe::Quantity::psa) append_number(out, r.measure.period);
+  out.append(",").append(velocity ? scale.vel_name : scale.acc_name);
+  out.append(",").append(models[r.model]->name());
+  out.append(",").append(gmpe::component_name(models[r.model]->component())).append(",");
+  append_number(out, r.simulated * f);
+  out += ',';
+  append_number(out, r.prediction.median * f);
+  out += ',';
+  append_number(out, r.prediction.sigma);
+  out += ',';
+  append_number(out, r.residual);
+}
+
 void append_comparison_csv(std::string& out, const std::vector<std::string>& header,
                            const std::vector<ComparisonRow>& rows, const Models& models,
                            const UnitScale& scale) {
   for (const std::string& line : header) out.append("# ").append(line).append("\n");
-  out.append("point,Rrup(km),Rjb(km),Rx(km),Ry0(km),measure,period(s),unit,model,component,")
-      .append("simulated,median,sigma(ln),residual(ln)\n");
+  out.append("point,").append(comparison_columns).append("\n");
   for (const ComparisonRow& r : rows) {
-    const bool velocity = r.measure.quantity == gmpe::Quantity::pgv;
-    const double f = velocity ? scale.vel : scale.acc;
-    out.append(std::to_string(r.point));
-    for (double d : {r.distances.rrup, r.distances.rjb, r.distances.rx, r.distances.ry0}) {
-      out += ',';
-      append_number(out, d);
-    }
-    out.append(",").append(quantity_name(r.measure.quantity)).append(",");
-    if (r.measure.quantity == gmpe::Quantity::psa) append_number(out, r.measure.period);
-    out.append(",").append(velocity ? scale.vel_name : scale.acc_name);
-    out.append(",").append(models[r.model]->name());
-    out.append(",").append(gmpe::component_name(models[r.model]->component())).append(",");
-    append_number(out, r.simulated * f);
-    out += ',';
-    append_number(out, r.prediction.median * f);
-    out += ',';
-    append_number(out, r.prediction.sigma);
-    out += ',';
-    append_number(out, r.residual);
+    out.append(std::to_string(r.point)).append(",");
+    append_comparison_fields(out, r, models, scale);
     out += '\n';
   }
+}
+
+std::vector<BiasCurve> bias_curves(const std::vector<ComparisonRow>& rows, const Models& models,
+                                   const std::vector<double>& periods) {
+  std::vector<BiasCurve> curves;
+  const std::vector<gmpe::Measure> all = compared_measures(periods);
+  for (std::size_t j = 0; j < models.size(); ++j) {
+    BiasCurve c;
+    c.model = models[j]->name();
+    for (const gmpe::Measure& m : all) {
+      if (!models[j]->supports(m)) continue;
+      const Bias b = mean_bias(rows, j, m);
+      if (b.count == 0) continue;
+      if (m.quantity == gmpe::Quantity::pga) {
+        c.has_pga = true, c.pga_mean = b.mean, c.pga_sigma = b.sigma;
+      } else if (m.quantity == gmpe::Quantity::pgv) {
+        c.has_pgv = true, c.pgv_mean = b.mean, c.pgv_sigma = b.sigma;
+      } else {
+        c.periods.push_back(m.period);
+        c.mean.push_back(b.mean);
+        c.sigma.push_back(b.sigma);
+      }
+    }
+    curves.push_back(c);
+  }
+  return curves;
 }
 
 }  // namespace duvore::wave

@@ -11,6 +11,7 @@
 #include "gmpe/model.h"
 #include "model/model.h"
 #include "wave/intensity.h"
+#include "wave/plot.h"
 #include "wave/waveform.h"
 
 namespace duvore::wave {
@@ -64,6 +65,17 @@ Bias mean_bias(const std::vector<ComparisonRow>& rows, std::size_t model,
 void append_comparison_csv(std::string& out, const std::vector<std::string>& header,
                            const std::vector<ComparisonRow>& rows, const Models& models,
                            const UnitScale& scale);
+
+// The columns of a row after the point, for tables that name their points otherwise, and the
+// fields of a row under them (no line end).
+extern const char* const comparison_columns;
+void append_comparison_fields(std::string& out, const ComparisonRow& r, const Models& models,
+                              const UnitScale& scale);
+
+// The curves of the bias plot: per model, the mean_bias of each measure of `periods` that it
+// supports and that has finite residuals.
+std::vector<BiasCurve> bias_curves(const std::vector<ComparisonRow>& rows, const Models& models,
+                                   const std::vector<double>& periods);
 
 // Text of a measure for tables and plots: "PGA", "PGV", "PSA".
 const char* quantity_name(gmpe::Quantity q);

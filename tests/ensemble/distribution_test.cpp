@@ -5,12 +5,18 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <memory>
 #include <sstream>
 #include <thread>
 
+#include "core/simulation.h"
 #include "ensemble/process.h"
+#include "gmpe/geometry.h"
+#include "gmpe/model.h"
+#include "wave/comparison.h"
 
 namespace duvore::ensemble {
 namespace {
@@ -41,7 +47,9 @@ class EnsembleDistribution : public ::testing::Test {
   static void TearDownTestSuite() { shared_folder.reset(); }
 
   static std::string args(const std::string& out) {
-    return "in.csv --sites sites.csv --realizations 3 --first 2 --highpass 0.1 -o " + out;
+    return "in.csv --sites sites.csv --realizations 3 --first 2 --highpass 0.1 --gmpe --vs30 500 "
+           "-o " +
+           out;
   }
   static fs::path path(const std::string& name) { return *shared_folder / name; }
 
@@ -117,6 +125,78 @@ class EnsembleDistribution : public ::testing::Test {
 
 std::unique_ptr<TempFolder> EnsembleDistribution::shared_folder;
 std::map<std::string, std::string> EnsembleDistribution::reference_files;
+
+// The residual table of the reference run against the library called directly: the models'
+// medians and sigmas at each site's distances and Vs30, the simulated value as the geometric
+// mean over the realizations of the measure in the model's component (statistics.csv for
+// RotD50; the larger of x and y from intensity-measures.csv for the larger horizontal).
+TEST_F(EnsembleDistribution, GmpeResidualsAgreeWithTheModels) {
+  std::ostringstream warnings;
+  const wave::GmpeScenario g = wave::gmpe_scenario(read_scenario(path("in.csv"), warnings));
+  const auto models = gmpe::comparison_models();
+  const auto sites = csv_rows(path("sites.csv"));
+  const auto table = csv_rows(path("reference") / "gmpe-residuals.csv");
+  const auto stats = csv_rows(path("reference") / "statistics.csv");
+  const auto measures = csv_rows(path("reference") / "intensity-measures.csv");
+  ASSERT_EQ(table.front().back(), "mean_residual(ln)");
+  auto near = [](double a, double b) { return std::abs(a - b) <= 2e-6 * std::abs(b); };
+  int checked = 0;
+  for (std::size_t i = 1; i < table.size(); ++i) {
+    const auto& row = table[i];
+    ASSERT_EQ(row.size(), 17U);
+    const std::size_t site = std::stoul(row[0]);
+    const auto& s = sites.at(site + 1);
+    gmpe::Site at;
+    at.distances = gmpe::distances(g.plane, {std::stod(s[1]), std::stod(s[2]), std::stod(s[3])});
+    at.vs30 = std::stod(s[4]);
+    EXPECT_TRUE(near(std::stod(row[3]), at.distances.rrup)) << row[3];
+    const std::string& name = row[7];
+    if (name == "PSA" && std::stod(row[8]) != 1.0) continue;
+    const gmpe::Measure m = {name == "PGA"   ? gmpe::Quantity::pga
+                             : name == "PGV" ? gmpe::Quantity::pgv
+                                             : gmpe::Quantity::psa,
+                             name == "PSA" ? 1.0 : 0.0};
+    const auto model = std::find_if(models.begin(), models.end(),
+                                    [&](const auto& x) { return x->name() == row[10]; });
+    ASSERT_NE(model, models.end()) << row[10];
+    const gmpe::Prediction p = (*model)->predict(g.earthquake, at, m);
+    const std::string unit = m.quantity == gmpe::Quantity::pgv ? "(m/s)" : "(m/s2)";
+    EXPECT_EQ(row[9], unit.substr(1, unit.size() - 2));
+    EXPECT_TRUE(near(std::stod(row[13]), p.median)) << row[13];
+    EXPECT_TRUE(near(std::stod(row[14]), p.sigma)) << row[14];
+    double simulated = 0;
+    if ((*model)->component() == gmpe::Component::rotd50) {
+      const std::string column =
+          name == "PSA" ? "PSA-RotD50-1.0s(m/s2)" : name + "-RotD50" + unit;
+      for (const auto& r : stats)
+        if (r[0] == row[0] && r[2] == column) simulated = std::stod(r[3]);
+    } else {
+      const auto& head = measures.front();
+      const auto x = static_cast<std::size_t>(
+          std::find(head.begin(), head.end(), name + "-x" + unit) -
+          head.begin());
+      double sum = 0;
+      int n = 0;
+      for (std::size_t k = 1; k < measures.size(); ++k)
+        if (measures[k][1] == row[0]) {
+          sum += std::log(std::max(std::stod(measures[k][x]), std::stod(measures[k][x + 1])));
+          ++n;
+        }
+      ASSERT_EQ(n, 3);
+      simulated = std::exp(sum / n);
+    }
+    ASSERT_GT(simulated, 0) << row[0] << " " << name;
+    EXPECT_TRUE(near(std::stod(row[12]), simulated)) << row[12] << " " << simulated;
+    const double residual = std::log(simulated / p.median);
+    EXPECT_NEAR(std::stod(row[15]), residual, 1e-5);
+    EXPECT_NEAR(std::stod(row[16]), residual, 1e-5);
+    ++checked;
+  }
+  EXPECT_EQ(checked, 11 * 5);  // BSSA14 PGA, PGV, PSA(1 s); SM99 PGA, PGV
+  const std::string run = read_file(path("reference") / "run.json");
+  EXPECT_NE(run.find("\"gmpe\": true, \"vs30\": 500"), std::string::npos);
+  EXPECT_TRUE(fs::exists(path("reference") / "gmpe-bias.png"));
+}
 
 TEST_F(EnsembleDistribution, SameBytesForAnyThreadCountAndBlock) {
   const struct {

@@ -1,0 +1,65 @@
+// The comparison of an ensemble with the empirical ground-motion models (--gmpe), as duvore-wave
+// makes it for one run: per site, measure and model, the geometric mean over the realizations
+// of the simulated value in the model's component against the model's median, and the bias over
+// the sites and the realizations.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "ensemble/measures.h"
+#include "ensemble/sites.h"
+#include "wave/comparison.h"
+
+namespace duvore::ensemble {
+
+// Vs30 of the models when neither the site nor --vs30 gives one (m/s), duvore-wave's default.
+inline constexpr double default_vs30 = 760;
+
+class GmpeComparison {
+ public:
+  // `vs30` for sites without their own.
+  GmpeComparison(const wave::GmpeScenario& scenario, const std::vector<Site>& sites,
+                 std::optional<double> vs30, const Measurer& measurer);
+
+  // The values of one site in each realization, in realization order, in the order of
+  // site_values (SI). Sites come in increasing order.
+  void add_site(std::size_t site, std::span<const double* const> realizations);
+
+  struct Row {
+    std::size_t site = 0;
+    double vs30 = 0;
+    // simulated: the geometric mean over the realizations (NaN when a value is not positive);
+    // residual: ln(simulated / median).
+    wave::ComparisonRow row;
+    double mean_residual = 0;  // mean over the realizations of ln(value / median)
+  };
+  const std::vector<Row>& rows() const { return rows_; }
+  const wave::Models& models() const { return models_; }
+
+  // gmpe-residuals.csv: comment lines, then one row per site, measure and model.
+  std::string residual_csv(const std::vector<std::string>& header,
+                           const wave::UnitScale& scale) const;
+
+  // gmpe-bias.png: the mean residual over the sites and the realizations per model and
+  // measure, with the model's mean sigma and the band of ratios 0.69 to 1.44.
+  void plot_bias(const std::string& path, const std::string& title,
+                 const std::string& notes) const;
+
+  // The values in the components of the models: a site's measures from its table columns.
+  static wave::PointMeasures point_measures(const double* values,
+                                            const std::vector<double>& periods);
+
+ private:
+  wave::GmpeScenario scenario_;
+  const std::vector<Site>* sites_;
+  double vs30_;
+  std::vector<double> periods_;
+  wave::Models models_;
+  std::vector<Row> rows_;
+};
+
+}  // namespace duvore::ensemble
