@@ -20,7 +20,8 @@ TEST(EnsembleProgram, HelpListsTheOptions) {
   EXPECT_EQ(o.status, 0);
   for (const char* option :
        {"--sites", "--grid", "--realizations", "--first", "--free-surface", "--site", "--highpass",
-        "--lowpass", "--damping", "--units", "--block", "-o DIR", "--start-over"})
+        "--lowpass", "--damping", "--units", "--gmpe", "--vs30", "--block", "-o DIR",
+        "--start-over"})
     EXPECT_NE(o.out.find(option), std::string::npos) << option;
 }
 
@@ -54,6 +55,8 @@ TEST(EnsembleProgram, BadInputStopsWithMessageAndStatus) {
   } cases[] = {
       {"", 1, "duvore-ensemble: no input file given\n(duvore-ensemble --help lists the options)"},
       {"in.csv --units ft", 1, "--units: expected m, gal or g, found \"ft\""},
+      {"in.csv --vs30 500", 1, "--vs30 is for --gmpe"},
+      {"in.csv --gmpe --vs30 0", 1, "--vs30: expected a velocity > 0 m/s, found 0"},
       {"missing.csv", 2, "missing.csv"},
       {"bad-in.csv", 2, "bad-in.csv:3:"},
       {"sato-in.csv", 1, "sato-in.csv: the simulation stops: (NEF=2).and.(NOB>1))then STOP!!!"},
