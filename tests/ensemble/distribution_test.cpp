@@ -166,15 +166,16 @@ TEST_F(EnsembleDistribution, GmpeResidualsAgreeWithTheModels) {
     EXPECT_TRUE(near(std::stod(row[14]), p.sigma)) << row[14];
     double simulated = 0;
     if ((*model)->component() == gmpe::Component::rotd50) {
-      const std::string column =
-          name == "PSA" ? "PSA-RotD50-1.0s(m/s2)" : name + "-RotD50" + unit;
+      std::string column = name == "PSA" ? std::string("PSA-RotD50-1.0s") : name + "-RotD50";
+      column += unit;
       for (const auto& r : stats)
         if (r[0] == row[0] && r[2] == column) simulated = std::stod(r[3]);
     } else {
       const auto& head = measures.front();
-      const auto x = static_cast<std::size_t>(
-          std::find(head.begin(), head.end(), name + "-x" + unit) -
-          head.begin());
+      std::string column = name;
+      column.append("-x").append(unit);
+      const auto x =
+          static_cast<std::size_t>(std::find(head.begin(), head.end(), column) - head.begin());
       double sum = 0;
       int n = 0;
       for (std::size_t k = 1; k < measures.size(); ++k)
