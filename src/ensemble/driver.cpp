@@ -282,9 +282,8 @@ std::string units_text(const wave::UnitScale& scale, double damping) {
 }
 
 // gmpe-residuals.csv and gmpe-bias.png, headed as duvore-wave heads them.
-void write_comparison(const Options& o, const Setup& s, const Assembly& a,
-                      const GmpeComparison& c, const std::string& range,
-                      const std::string& notes) {
+void write_comparison(const Options& o, const Setup& s, const Assembly& a, const GmpeComparison& c,
+                      const std::string& range, const std::string& notes) {
   const wave::GmpeScenario& g = s.simulation->facts().gmpe;
   const gmpe::Earthquake& eq = g.earthquake;
   char vs30[64];
@@ -307,11 +306,15 @@ void write_comparison(const Options& o, const Setup& s, const Assembly& a,
       "realizations; residual = ln(simulated / median); mean_residual = mean over the "
       "realizations of ln(value / median); sigma the model's total standard deviation of ln");
   write_text(a.dir / "gmpe-residuals.csv", c.residual_csv(h, a.scale));
+  const auto own = static_cast<std::size_t>(std::count_if(
+      s.sites.begin(), s.sites.end(), [](const Site& x) { return x.vs30.has_value(); }));
+  const std::string vs30_title = own == s.sites.size() ? std::string("Vs30 of the sites")
+                                 : own == 0            ? "Vs30 " + std::string(vs30)
+                                            : "Vs30 of the sites or " + std::string(vs30);
   char title[200];
-  std::snprintf(title, sizeof title,
-                "simulated against ground-motion models: Mw %.2f %s, Vs30 %s, %zu site(s), "
-                "%d realization(s)",
-                eq.mw, gmpe::mechanism_name(eq.mechanism), vs30, s.sites.size(), o.realizations);
+  std::snprintf(
+      title, sizeof title, "ensemble vs. models: Mw %.2f %s, %s, %zu sites, %d realizations", eq.mw,
+      gmpe::mechanism_name(eq.mechanism), vs30_title.c_str(), s.sites.size(), o.realizations);
   std::string n = notes;
   n.replace(0, n.find(" | "), "mean over the sites and " + range);
   c.plot_bias((a.dir / "gmpe-bias.png").string(), title, n);
