@@ -30,9 +30,9 @@ struct Options {
   // --gmpe: compare with the ground-motion models, at Vs30 --vs30 for sites without their own.
   bool gmpe = false;
   std::optional<double> vs30;  // m/s
-  int block = 0;            // --block, sites per task; 0: the default
-  std::string out_dir;      // -o; empty: the folder "ensemble" beside the input file
-  bool start_over = false;  // --start-over
+  int block = 0;               // --block, sites per task; 0: the default
+  std::string out_dir;         // -o; empty: the folder "ensemble" beside the input file
+  bool start_over = false;     // --start-over
   bool help = false;
 };
 

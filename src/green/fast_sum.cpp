@@ -7,10 +7,10 @@
 #include <string_view>
 
 #include "green/ffunction.h"
-#include "model/constants.h"
-#include "model/derived.h"
 #include "green/green.h"
 #include "green/polymath.h"
+#include "model/constants.h"
+#include "model/derived.h"
 
 namespace duvore {
 

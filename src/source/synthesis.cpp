@@ -49,8 +49,8 @@ void target_amplitudes(const SpectrumShape& shape, double dom, int nom, double* 
   }
 }
 
-void target_spectrum_from(const double* sa, double dom, int nom, double fphase,
-                          std::int32_t& iseed, cplx* fx, cplx* fx1, PhaseRecord* phases) {
+void target_spectrum_from(const double* sa, double dom, int nom, double fphase, std::int32_t& iseed,
+                          cplx* fx, cplx* fx1, PhaseRecord* phases) {
   for (int k = 0; k <= nom; ++k) {
     const double om = static_cast<double>(k) * dom;
     const double f = om / (pi + pi);
