@@ -163,7 +163,7 @@ wave::ResultSpectra Simulation::spectra(const Realization& realization,
       auto& point = r.spectra[static_cast<std::size_t>(i)];
       point.resize(static_cast<std::size_t>(nk > 0 ? nk : 0));
       for (int k = r.iom1; k <= r.nom; ++k) {
-        const std::complex<double> v[3] = {g.gx(k, i, 0), g.gy(k, i, 0), g.gz(k, i, 0)};
+        const cplx v[3] = {g.gx(k, i, 0), g.gy(k, i, 0), g.gz(k, i, 0)};
         for (int c = 0; c < 3; ++c)
           point[static_cast<std::size_t>(k - r.iom1)][static_cast<std::size_t>(c)] = {
               as_result_value(v[c].real()), as_result_value(-v[c].imag())};

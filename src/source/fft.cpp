@@ -34,7 +34,7 @@ void require_power_of_two(int n) {
 
 // Complex product written out as (ar br - ai bi, ar bi + ai br): the order of the run-time
 // library, and no detour through the NaN-recovering library multiply.
-inline std::complex<double> times(std::complex<double> a, std::complex<double> b) {
+inline cplx times(cplx a, cplx b) {
   return {a.real() * b.real() - a.imag() * b.imag(), a.real() * b.imag() + a.imag() * b.real()};
 }
 
@@ -162,15 +162,15 @@ namespace {
 // The butterflies of one direction, one at a time, from the twiddle table of that direction.
 // Within a stage every butterfly is independent, so the blocks may run outermost (the twiddles
 // then stream from the table) with exactly the classic arithmetic per butterfly.
-void butterflies_scalar(std::complex<double>* a, int n, const std::complex<double>* table) {
+void butterflies_scalar(cplx* a, int n, const cplx* table) {
   for (int kmax = 1; kmax < n; kmax *= 2) {
     const int istep = 2 * kmax;
-    const std::complex<double>* w = table + (kmax - 1);
+    const cplx* w = table + (kmax - 1);
     for (int start = 0; start < n; start += istep) {
-      std::complex<double>* lo = a + start;
-      std::complex<double>* hi = lo + kmax;
+      cplx* lo = a + start;
+      cplx* hi = lo + kmax;
       for (int k = 0; k < kmax; ++k) {
-        const std::complex<double> temp = times(hi[k], w[k]);
+        const cplx temp = times(hi[k], w[k]);
         hi[k] = lo[k] - temp;
         lo[k] = lo[k] + temp;
       }
@@ -226,7 +226,7 @@ void run_plan(double* a, Index n, const double* table, const PassKernels& kernel
 }
 
 // The vector kernels see the complex numbers as pairs (re, im) of doubles, the layout the
-// standard guarantees for std::complex<double>. The twiddles of stage kmax start at
+// standard guarantees for cplx. The twiddles of stage kmax start at
 // table + 2 (kmax - 1).
 //
 // One butterfly in 128-bit registers, for the twiddle w = (wr, wi):
@@ -499,7 +499,7 @@ FftKernel default_fft_kernel() {
 #endif
 }
 
-void Fft::swap_elements(std::complex<double>* a) const {
+void Fft::swap_elements(cplx* a) const {
 #if DUVORE_FFT_X86
   // Whole 16-byte loads and stores: std::swap moves the parts separately, and a later 16-byte
   // load of two separately stored halves cannot be forwarded from the store buffer.
@@ -515,10 +515,10 @@ void Fft::swap_elements(std::complex<double>* a) const {
 #endif
 }
 
-void Fft::transform(std::complex<double>* a, int ind) const {
+void Fft::transform(cplx* a, int ind) const {
   if (ind != 1 && ind != -1)
     throw std::invalid_argument("FFT direction " + std::to_string(ind) + " is neither +1 nor -1");
-  const std::complex<double>* table = ind > 0 ? twiddle_.data() : conj_.data();
+  const cplx* table = ind > 0 ? twiddle_.data() : conj_.data();
   switch (kernel_) {
 #if DUVORE_FFT_X86
     case FftKernel::avx2:
@@ -544,7 +544,7 @@ void Fft::transform(std::complex<double>* a, int ind) const {
   }
 }
 
-void dwvfast(int n, std::complex<double>* a, int ind) {
+void dwvfast(int n, cplx* a, int ind) {
   require_power_of_two(n);
   bit_reversal(n, [a](int i, int j) { std::swap(a[i], a[j]); });
   for (int kmax = 1; kmax < n; kmax *= 2) {
@@ -553,10 +553,10 @@ void dwvfast(int n, std::complex<double>* a, int ind) {
       // The product (k - 1) * ind is formed in integers, as in the classic routine.
       const double phi = pai * static_cast<double>((k - 1) * ind) / kmax;
       // exp(i phi) = exp(0) (cos phi + i sin phi), with exp(0) = 1 exactly.
-      const std::complex<double> w{std::cos(phi), std::sin(phi)};
+      const cplx w{std::cos(phi), std::sin(phi)};
       for (int i = k; i <= n; i += istep) {
         const int j = i + kmax;
-        const std::complex<double> temp = times(a[j - 1], w);
+        const cplx temp = times(a[j - 1], w);
         a[j - 1] = a[i - 1] - temp;
         a[i - 1] = a[i - 1] + temp;
       }

@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "model/complex.h"
+
 namespace duvore {
 
 // The ways of evaluating the butterflies. Each performs, for every element, the same IEEE
@@ -36,15 +38,15 @@ class Fft {
   int size() const { return n_; }
   FftKernel kernel() const { return kernel_; }
   // ind = +1 (spectrum to time series) or -1 (time series to spectrum).
-  void transform(std::complex<double>* a, int ind) const;
+  void transform(cplx* a, int ind) const;
 
  private:
-  void swap_elements(std::complex<double>* a) const;  // the bit reversal
+  void swap_elements(cplx* a) const;  // the bit reversal
 
   int n_;
   FftKernel kernel_;
-  std::vector<std::complex<double>> twiddle_;  // exp(i * pai * k / kmax) for every stage
-  std::vector<std::complex<double>> conj_;     // the same for ind = -1: (cos, 0 - sin)
+  std::vector<cplx> twiddle_;  // exp(i * pai * k / kmax) for every stage
+  std::vector<cplx> conj_;     // the same for ind = -1: (cos, 0 - sin)
   // For the AVX2 kernel, the twiddles of stages kmax >= 4 as separate parts (twiddle_ and
   // conj_ then keep stages 1 and 2 only).
   std::vector<double> split_re_, split_im_, split_conj_im_;
@@ -56,6 +58,6 @@ class Fft {
 
 // The routine in its classic form, one complex exponential per butterfly: the reference the
 // table-driven transform is checked against.
-void dwvfast(int n, std::complex<double>* a, int ind);
+void dwvfast(int n, cplx* a, int ind);
 
 }  // namespace duvore

@@ -8,8 +8,6 @@
 namespace duvore::wave {
 namespace {
 
-using cplx = std::complex<double>;
-
 bool is_power_of_two(std::size_t n) { return n != 0 && (n & (n - 1)) == 0; }
 
 // exp(sign * 2 pi i * num / den) with num reduced modulo den first, so that large products

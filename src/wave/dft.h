@@ -9,6 +9,8 @@
 #include <span>
 #include <vector>
 
+#include "model/complex.h"
+
 namespace duvore::wave {
 
 // A transform of one length and direction, with its tables computed once:
@@ -22,18 +24,18 @@ class Dft {
   Dft(std::size_t n, int sign);
   std::size_t size() const { return n_; }
   // Transforms a (of size n) in place.
-  void transform(std::vector<std::complex<double>>& a) const;
+  void transform(std::vector<cplx>& a) const;
 
  private:
   std::size_t n_;
-  std::vector<std::complex<double>> root_;    // power-of-two length m_: exp(sign 2 pi i k / m_)
-  std::vector<std::complex<double>> iroot_;   // the same with the opposite sign (chirp path)
-  std::size_t m_ = 0;                         // length of the power-of-two transforms
-  std::vector<std::complex<double>> chirp_;   // exp(sign pi i k^2 / n), k = 0 ... n-1
-  std::vector<std::complex<double>> kernel_;  // transform of the conjugate chirp, scaled by 1/m_
+  std::vector<cplx> root_;    // power-of-two length m_: exp(sign 2 pi i k / m_)
+  std::vector<cplx> iroot_;   // the same with the opposite sign (chirp path)
+  std::size_t m_ = 0;         // length of the power-of-two transforms
+  std::vector<cplx> chirp_;   // exp(sign pi i k^2 / n), k = 0 ... n-1
+  std::vector<cplx> kernel_;  // transform of the conjugate chirp, scaled by 1/m_
 };
 
 // One-off transform: Dft(x.size(), sign) applied to a copy of x.
-std::vector<std::complex<double>> dft(std::span<const std::complex<double>> x, int sign);
+std::vector<cplx> dft(std::span<const cplx> x, int sign);
 
 }  // namespace duvore::wave

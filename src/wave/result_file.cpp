@@ -181,8 +181,7 @@ ResultSpectra read_result_file(std::istream& in, const std::string& name) {
         }
       }
       if (point.empty()) point.reserve(static_cast<std::size_t>(nk));
-      point.push_back({std::complex<double>(v[0], v[1]), std::complex<double>(v[2], v[3]),
-                       std::complex<double>(v[4], v[5])});
+      point.push_back({cplx(v[0], v[1]), cplx(v[2], v[3]), cplx(v[4], v[5])});
     }
   }
   while (lines.next(line))

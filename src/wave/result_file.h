@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "model/complex.h"
+
 namespace duvore::wave {
 
 // How the imaginary parts of the result file are signed.
@@ -30,7 +32,7 @@ struct ResultSpectra {
   int nom = 0;     // last frequency index in the file
   int nob = 0;     // number of observation points
   // spectra[iob][k - iom1][c]: point iob (0-based), frequency index k, component c = x, y, z.
-  std::vector<std::vector<std::array<std::complex<double>, 3>>> spectra;
+  std::vector<std::vector<std::array<cplx, 3>>> spectra;
 };
 
 // Reads the value of one E12.5 (or F/E/D) field as the result file writes it: "0.12345E-03",

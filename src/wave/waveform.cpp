@@ -9,7 +9,7 @@
 
 namespace duvore::wave {
 
-using cplx = std::complex<double>;
+using cplx = cplx;
 
 cplx to_ordinary(cplx value, SignConvention convention) {
   return convention == SignConvention::minus_iwt ? value : std::conj(value);

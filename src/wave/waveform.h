@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "model/complex.h"
 #include "wave/corrections.h"
 #include "wave/dft.h"
 #include "wave/result_file.h"
@@ -15,7 +16,7 @@ namespace duvore::wave {
 
 // Converts a value read from the result file to the ordinary transform convention
 // X(w) = integral of x(t) exp(-i w t) dt, in which the time histories are synthesised.
-std::complex<double> to_ordinary(std::complex<double> value, SignConvention convention);
+cplx to_ordinary(cplx value, SignConvention convention);
 
 // The sampling of the synthesised series: n = 2*nom samples over one period 2 pi / dom, so
 // dt = pi / (nom * dom) and the highest frequency in the file, nom*dom, is the Nyquist frequency.
@@ -40,8 +41,7 @@ class Synthesis {
   Synthesis(int nom, double dom);
   TimeGrid grid() const { return grid_; }
   // out[i] = series of spectra[i]; every spectrum has nom values.
-  std::vector<std::vector<double>> series(
-      const std::vector<std::vector<std::complex<double>>>& spectra) const;
+  std::vector<std::vector<double>> series(const std::vector<std::vector<cplx>>& spectra) const;
 
  private:
   int nom_;
@@ -53,9 +53,9 @@ class Synthesis {
 // The spectra of observation point iob (0-based), in the ordinary convention, times the gain
 // of the corrections: [c][k - 1] for component c = x, y, z and k = 1 ... nom; indices below
 // iom1 are zero.
-std::array<std::vector<std::complex<double>>, 3> point_spectra(const ResultSpectra& r, int iob,
-                                                               SignConvention convention,
-                                                               const Corrections& corrections);
+std::array<std::vector<cplx>, 3> point_spectra(const ResultSpectra& r, int iob,
+                                               SignConvention convention,
+                                               const Corrections& corrections);
 
 // The three components (x, y, z) of one point, in SI units: acceleration (m/s^2), velocity
 // (m/s) and displacement (m), integrated in the frequency domain (division by i w, so velocity
@@ -65,7 +65,7 @@ struct Motion {
   TimeGrid grid;
   std::array<std::vector<double>, 3> acc, vel, disp, jma;
 };
-Motion synthesise(const std::array<std::vector<std::complex<double>>, 3>& spectra, double dom,
+Motion synthesise(const std::array<std::vector<cplx>, 3>& spectra, double dom,
                   const Synthesis& synthesis);
 
 // Convenience for a single point: point_spectra, then synthesise with a plan of its own.
@@ -102,7 +102,7 @@ class RecordSynthesis {
   TimeGrid grid() const { return {n_, dt_}; }
   int padded_length() const { return big_n_; }
   // spectra[c][k - 1], k = 1 ... nom, ordinary convention, without corrections.
-  Motion motion(const std::array<std::vector<std::complex<double>>, 3>& spectra) const;
+  Motion motion(const std::array<std::vector<cplx>, 3>& spectra) const;
 
  private:
   int nom_, n_, big_n_;
