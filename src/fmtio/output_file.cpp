@@ -14,7 +14,7 @@ namespace duvore::fmtio {
 
 namespace {
 
-constexpr std::size_t drain_threshold = 1 << 20;
+constexpr std::size_t drain_threshold = 1 << 17;
 
 [[noreturn]] void fail(const std::filesystem::path& path, const char* what, int error) {
   throw IoError(path.string() + ": " + what + ": " + std::strerror(error));
