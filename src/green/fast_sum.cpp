@@ -29,6 +29,9 @@ constexpr int pair_rows = 20;
 // Rows of the per-frequency source factors: Re and Im of x, y, z.
 constexpr int h_rows = 6;
 
+// Frequencies whose source spectra are read at once.
+constexpr int block_frequencies = 8;
+
 // Complex arithmetic spelled out: std::complex products check for NaN and call a library
 // function, which keeps g++ from vectorising the loops.
 struct C {
@@ -311,7 +314,28 @@ const double* FastSum::row(int iob, int r) const {
 FastSum::Workspace FastSum::workspace() const {
   const std::size_t na = active_.size();
   return {std::vector<double>(h_rows * na), std::vector<double>(9 * na),
-          std::vector<double>(h_rows * na)};
+          std::vector<double>(h_rows * na),
+          std::vector<cplx>(2 * static_cast<std::size_t>(block_frequencies) * na)};
+}
+
+// Each sub-fault's spectra lie in a column of their own, the columns a whole spectrum apart:
+// read one frequency at a time, every sub-fault would cost a cache line and a page of its own.
+// They are copied for a block of consecutive frequencies at once, a run of each column.
+const cplx* FastSum::source_spectra(int io, Workspace& w, const SourceFunctions& s) const {
+  const std::size_t na = active_.size();
+  if (io < w.first || io > w.last) {
+    w.first = io;
+    w.last = std::min(io + block_frequencies, s.frate.extent1()) - 1;
+    const int n = w.last - w.first + 1;
+    for (std::size_t j = 0; j < na; ++j) {
+      for (int set = 0; set < 2; ++set) {
+        const cplx* column = s.frate.column(active_[j], set) + io;
+        for (int k = 0; k < n; ++k)
+          w.spectra[static_cast<std::size_t>(2 * k + set) * na + j] = column[k];
+      }
+    }
+  }
+  return w.spectra.data() + static_cast<std::size_t>(2 * (io - w.first)) * na;
 }
 
 void FastSum::add_frequency(int io, Workspace& w, const SourceFunctions& s, Spectra& a) const {
@@ -329,12 +353,13 @@ void FastSum::add_frequency(int io, Workspace& w, const SourceFunctions& s, Spec
   // The i/om of one time integration and the 1/(4 pi) of the Green's function, with the delay,
   // the F-function and the source spectra of each sub-fault: the same for every point.
   const double integration = 1 / (4 * pai * om);
+  const cplx* spectra = source_spectra(io, w, s);
   for (int j = 0; j < na; ++j) {
     const int is = active_[j];
     const C edt = as_c(std::exp(cpx * om * m_.flt.tdelay[is])) * as_c(ff);
     const C hf = C{0, moment_[j] * integration} * edt;
-    const C f1 = as_c(s.frate(io, is, 0));
-    const C f2 = as_c(s.frate(io, is, 1));
+    const C f1 = as_c(spectra[j]);
+    const C f2 = as_c(spectra[na + j]);
     const C x = hf * f1, y = hf * f2, z = (hf * (f1 + f2)) * 0.5;
     const double parts[h_rows] = {x.re, x.im, y.re, y.im, z.re, z.im};
     for (int r = 0; r < h_rows; ++r) w.h[static_cast<std::size_t>(r) * na + j] = parts[r];

@@ -30,6 +30,10 @@ class FastSum {
     std::vector<double> h;        // moment, delay, F-function and spectra per sub-fault
     std::vector<double> weights;  // blended weights of one point
     std::vector<double> terms;    // contributions of one point, before they are summed
+    // The source spectra of the active sub-faults at frequencies first ... last, both sets of
+    // each frequency side by side: spectra[(2 (io - first) + set) na + j].
+    std::vector<cplx> spectra;
+    int first = 0, last = -1;
   };
   Workspace workspace() const;
 
@@ -47,6 +51,7 @@ class FastSum {
   std::vector<double> table_;   // per point: rows of pair quantities over active_
   std::vector<double> rr_max_;  // per point: the largest distance to a sub-fault
   const double* row(int iob, int r) const;
+  const cplx* source_spectra(int io, Workspace& w, const SourceFunctions& s) const;
 };
 
 }  // namespace duvore

@@ -98,7 +98,8 @@ void synthesize(const Model& m, const SourceFunctions& s, std::span<const Point>
   int next_line = m.freq.iom1;
   DUVORE_OMP("omp parallel") {
     FastSum::Workspace workspace = sums.workspace();
-    DUVORE_OMP("omp for schedule(dynamic)")
+    // Runs of eight frequencies, as the synthesis reads the source spectra in such blocks.
+    DUVORE_OMP("omp for schedule(dynamic, 8)")
     for (int io = m.freq.iom1; io <= nom; ++io) {
       DUVORE_OMP("omp critical(duvore_hkqvw_progress)") {
         started[static_cast<std::size_t>(io)] = 1;
