@@ -42,6 +42,9 @@ BooreWindow boore_window(double fc, double dt, int nt, int niter) {
   w.bovn.assign(n, 0.0);
   for (std::size_t i = 1; i < n; ++i) {
     const double t = static_cast<double>(i) * dt;
+    // After the closing taper the envelope is 0 whatever the growth and decay: most of the
+    // series at a small event's corner frequency, so they are not evaluated there.
+    if (t > w.tdu2 && !(t <= w.tdu3)) continue;
     double v = w.a * std::pow(t, w.b) * std::exp(-w.c * t);
     v = closing_taper(v, t, w.tdu2, w.tdu3, w.tdu);
     w.bov[i] = v;
