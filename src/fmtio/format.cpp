@@ -127,6 +127,66 @@ bool scaled_integer(std::uint64_t m, int e, int q, U128& result) {
   return true;
 }
 
+// The integer nearest to v 10^q from double precision, where that decides it. For |q| <= 22
+// the power 10^|q| is an exact double, so x = v 10^q (or v / 10^-q) is one rounding away from
+// the exact value X: |X - x| <= x 2^-53. The nearest integer of X is then that of x unless
+// the fraction of x lies within that distance of one half, where this gives up and the exact
+// integer arithmetic decides (ties among them). The machine does not change the answer, only
+// how often this gives it.
+constexpr std::array<double, 23> double_tens = {
+    1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+    1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+bool double_scaled_integer(double v, int q, U128& result) {
+  if (q > 22 || q < -22) return false;
+  const double x = q >= 0 ? v * double_tens[static_cast<std::size_t>(q)]
+                          : v / double_tens[static_cast<std::size_t>(-q)];
+  if (!(x < 0x1p50)) return false;
+  // Adding 2^52 rounds x to the nearest integer n (ties to even); the low bits of the sum's
+  // significand are n.
+  const double shifted = x + 0x1p52;
+  const std::uint64_t n = std::bit_cast<std::uint64_t>(shifted) & ((std::uint64_t{1} << 52) - 1);
+  const double fraction = x - (shifted - 0x1p52);  // both exact; at most 1/2
+  const double distance = fraction < 0 ? -fraction : fraction;
+  if (0.5 - distance <= x * 0x1p-50) return false;
+  result = n;
+  return true;
+}
+
+// The integer nearest to v 10^q, v = m 2^e, ties to even, or false when neither form fits.
+bool nearest_scaled_integer(double v, std::uint64_t m, int e, int q, U128& result) {
+  return double_scaled_integer(v, q, result) || scaled_integer(m, e, q, result);
+}
+
+// The decimal digits of u < 10^digits, with leading zeros, at p ... p + digits - 1; up to nine
+// digits in 32-bit arithmetic, two at a time.
+constexpr std::array<char, 200> digit_pairs = [] {
+  std::array<char, 200> r{};
+  for (int i = 0; i < 100; ++i) {
+    r[static_cast<std::size_t>(2 * i)] = static_cast<char>('0' + i / 10);
+    r[static_cast<std::size_t>(2 * i + 1)] = static_cast<char>('0' + i % 10);
+  }
+  return r;
+}();
+
+void put_digits(char* p, std::uint64_t u, int digits) {
+  if (digits > 9) {
+    for (int i = digits - 1; i >= 0; --i) {
+      p[i] = static_cast<char>('0' + u % 10);
+      u /= 10;
+    }
+    return;
+  }
+  auto w = static_cast<std::uint32_t>(u);
+  int i = digits;
+  for (; i >= 2; i -= 2) {
+    const std::uint32_t pair = w % 100;
+    w /= 100;
+    std::memcpy(p + i - 2, digit_pairs.data() + 2 * pair, 2);
+  }
+  if (i == 1) p[0] = static_cast<char>('0' + w);
+}
+
 // The `digits` significant digits of v > 0 (finite) at p and the decimal exponent e10 of
 // d.ddd x 10^e10, or false when the exact form does not apply.
 bool exact_digits(double v, int digits, char* p, int& e10) {
@@ -140,20 +200,16 @@ bool exact_digits(double v, int digits, char* p, int& e10) {
   int guess = ((e + 52) * 1233) >> 12;
   const std::uint64_t low = power_of_ten(digits - 1), high = power_of_ten(digits);
   U128 n;
-  if (!scaled_integer(m, e, digits - 1 - guess, n)) return false;
+  if (!nearest_scaled_integer(v, m, e, digits - 1 - guess, n)) return false;
   if (n >= high) {
     // Either the guess was one too low, or v rounds up into the next decade; in both cases
     // the value scaled for one decade more gives the digits.
     ++guess;
-    if (!scaled_integer(m, e, digits - 1 - guess, n)) return false;
+    if (!nearest_scaled_integer(v, m, e, digits - 1 - guess, n)) return false;
     if (n >= high) return false;  // cannot happen
   }
   if (n < low) return false;  // cannot happen
-  auto u = static_cast<std::uint64_t>(n);
-  for (int i = digits - 1; i >= 0; --i) {
-    p[i] = static_cast<char>('0' + u % 10);
-    u /= 10;
-  }
+  put_digits(p, static_cast<std::uint64_t>(n), digits);
   e10 = guess;
   return true;
 }
