@@ -162,9 +162,9 @@ bool nearest_scaled_integer(double v, std::uint64_t m, int e, int q, U128& resul
 // digits in 32-bit arithmetic, two at a time.
 constexpr std::array<char, 200> digit_pairs = [] {
   std::array<char, 200> r{};
-  for (int i = 0; i < 100; ++i) {
-    r[static_cast<std::size_t>(2 * i)] = static_cast<char>('0' + i / 10);
-    r[static_cast<std::size_t>(2 * i + 1)] = static_cast<char>('0' + i % 10);
+  for (std::size_t i = 0; i < 100; ++i) {
+    r[2 * i] = static_cast<char>('0' + i / 10);
+    r[2 * i + 1] = static_cast<char>('0' + i % 10);
   }
   return r;
 }();
@@ -182,7 +182,7 @@ void put_digits(char* p, std::uint64_t u, int digits) {
   for (; i >= 2; i -= 2) {
     const std::uint32_t pair = w % 100;
     w /= 100;
-    std::memcpy(p + i - 2, digit_pairs.data() + 2 * pair, 2);
+    std::memcpy(p + i - 2, digit_pairs.data() + std::size_t{2} * pair, 2);
   }
   if (i == 1) p[0] = static_cast<char>('0' + w);
 }

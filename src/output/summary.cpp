@@ -35,7 +35,7 @@ struct CheckRows {
 CheckRows check_sums(const Model& m, const SourceFunctions& a, int first, int last) {
   const cplx cpx(0, 1);
   const double snf = m.iflt.nd;
-  const auto n = static_cast<std::size_t>(last - first + 1);
+  const auto n = static_cast<std::size_t>(last - first) + 1;
   CheckRows r{std::vector<cplx>(n, 0), std::vector<cplx>(n, 0), std::vector<cplx>(n)};
   std::vector<cplx> ff(n);
   for (int io = first; io <= last; ++io) {
