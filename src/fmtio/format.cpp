@@ -133,9 +133,9 @@ bool scaled_integer(std::uint64_t m, int e, int q, U128& result) {
 // the fraction of x lies within that distance of one half, where this gives up and the exact
 // integer arithmetic decides (ties among them). The machine does not change the answer, only
 // how often this gives it.
-constexpr std::array<double, 23> double_tens = {
-    1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-    1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+constexpr std::array<double, 23> double_tens = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                                1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                                1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
 bool double_scaled_integer(double v, int q, U128& result) {
   if (q > 22 || q < -22) return false;

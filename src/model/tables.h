@@ -3,13 +3,45 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdlib>
+#include <new>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "model/complex.h"
 
 namespace duvore {
 
-// A column-major 3-index table with 0-based indices (the first index fastest).
+// The storage of the tables: zeroed memory from the system, which the first write to each
+// page brings in. A table of tens of megabytes is then not written over with zeros by one
+// thread before the threads that fill it start; its pages come in as they fill it, side by
+// side. All-zero bytes are the value 0 of the element types (double and complex<double>).
+template <typename T>
+struct ZeroedAllocator {
+  static_assert(std::is_trivially_destructible_v<T> && std::is_trivially_copyable_v<T>);
+  using value_type = T;  // NOLINT(readability-identifier-naming): the name allocators must have
+  ZeroedAllocator() = default;
+  template <typename U>
+  explicit ZeroedAllocator(const ZeroedAllocator<U>& /*unused*/) noexcept {}
+  T* allocate(std::size_t n) {
+    void* p = std::calloc(n, sizeof(T));
+    if (p == nullptr) throw std::bad_alloc();
+    return static_cast<T*>(p);
+  }
+  void deallocate(T* p, std::size_t /*n*/) noexcept { std::free(p); }
+  // Value-initialisation: the bytes are zero already.
+  template <typename U>
+  void construct(U* /*p*/) noexcept {}
+  template <typename U, typename... Args>
+  void construct(U* p, Args&&... args) {
+    ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+  }
+  friend bool operator==(const ZeroedAllocator&, const ZeroedAllocator&) { return true; }
+};
+
+// A column-major 3-index table with 0-based indices (the first index fastest), all 0 when
+// allocated.
 template <typename T>
 class Table3 {
  public:
@@ -17,7 +49,7 @@ class Table3 {
   void allocate(int n1, int n2, int n3) {
     n1_ = n1;
     n2_ = n2;
-    data_.assign(static_cast<std::size_t>(n1) * n2 * n3, T{});
+    data_ = std::vector<T, ZeroedAllocator<T>>(static_cast<std::size_t>(n1) * n2 * n3);
   }
   T& operator()(int i, int j, int k) { return data_[index(i, j, k)]; }
   const T& operator()(int i, int j, int k) const { return data_[index(i, j, k)]; }
@@ -33,7 +65,7 @@ class Table3 {
                (static_cast<std::size_t>(j) + static_cast<std::size_t>(n2_) * k);
   }
   int n1_ = 0, n2_ = 0;
-  std::vector<T> data_;
+  std::vector<T, ZeroedAllocator<T>> data_;
 };
 
 // The two sets of source functions of every sub-fault.
