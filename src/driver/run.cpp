@@ -58,7 +58,8 @@ void simulate(RunContext& ctx) {
   const Model& m = s.model;
 
   // Source functions of every sub-fault, with their side files; the four large ones are written
-  // while the next stages compute, and are complete before the result file.
+  // while the next stages compute, and are complete before the result file replaces an earlier
+  // one.
   const SourceStage source = compute_source_stage(ctx, m, s.summary.element_smj);
   std::future<void> source_files = write_source_files(ctx, m, source);
   const SourceFunctions& sources = source.functions;
@@ -76,9 +77,8 @@ void simulate(RunContext& ctx) {
   hkqvw(ctx, m, sources, spectra);
   stage_done(ctx, "synthesis");
 
-  // Result file.
-  source_files.get();
-  otdat(ctx, m, spectra);
+  // Result file, formatted while the side files may still be written.
+  otdat(ctx, m, spectra, [&] { source_files.get(); });
   stage_done(ctx, "result file");
   ctx.say({});
   ctx.say({"Use FFT program \"wavedraw\" to plot waveforms"});

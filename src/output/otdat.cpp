@@ -70,7 +70,8 @@ void check_finite_spectra(fmtio::Transcript& t, const Model& m, const Spectra& a
 
 }  // namespace
 
-void otdat(RunContext& ctx, const Model& m, Spectra& a) {
+void otdat(RunContext& ctx, const Model& m, Spectra& a,
+           const std::function<void()>& before_replacing) {
   const int nc = Capacities::mob;
   const int nob = m.obs.nob;
   const int iom1 = m.freq.iom1;
@@ -98,6 +99,7 @@ void otdat(RunContext& ctx, const Model& m, Spectra& a) {
   fmtio::Format("(1X,I10,/,/,/)").write(buffer, record2);
   file.written();
   put_records(file, m, a);
+  if (before_replacing) before_replacing();
   file.commit();
 }
 

@@ -37,12 +37,18 @@ TEST_P(FullDevice, EndsTheRunNamingTheFileAndKeepsTheEarlierOne) {
   const std::string name = GetParam();
   TempFolder folder;
   write_file(folder / name, "earlier file\n");
+  // The result file is formatted while the side files are written, but replaces an earlier
+  // one only when they are complete.
+  if (name != "grfault.axyz") write_file(folder / "grfault.axyz", "earlier result\n");
   fs::create_symlink("/dev/full", folder / temporary_name(name));
   const RunResult r = run_input(folder, TestInput().text());
   EXPECT_EQ(r.status, ExitStatus::io_error);
   EXPECT_EQ(r.err, "duvore2013: " + (folder / name).string() +
                        ": cannot write the file: No space left on device\n");
   EXPECT_EQ(read_file(folder / name), "earlier file\n");
+  if (name != "grfault.axyz") {
+    EXPECT_EQ(read_file(folder / "grfault.axyz"), "earlier result\n");
+  }
   EXPECT_FALSE(any_temporary_file(folder.path()));
   // Everything the run wrote before the failure is in the listing.
   EXPECT_NE(r.listing.find("TOTAL NUMBER OF OBSERVATION POINTS"), std::string::npos);
