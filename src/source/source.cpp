@@ -60,6 +60,7 @@ struct Work {
         sa(static_cast<std::size_t>(nfast / 2) + 1) {}
   std::vector<cplx> fx, fx1;
   std::vector<double> xr, sa;
+  HighCutFilter high_cut;  // of the last sub-fault this thread computed
 };
 
 // What every sub-fault shares.
@@ -82,7 +83,7 @@ void compute_subfault(const Fft& fft, const Model& m, const Grid& g, int is, std
   const double* env = g.nef == 1 ? bov.data() : sato.data();
   const double* root_env = g.nef == 1 ? bovn.data() : saton.data();
   // Both sets share the amplitudes; only the phases differ.
-  target_amplitudes(shape, g.dom, g.nom, w.sa.data());
+  target_amplitudes(shape, g.dom, g.nom, w.high_cut, w.sa.data());
   for (int set = 0; set < 2; ++set) {
     target_spectrum_from(w.sa.data(), g.dom, g.nom, g.fphase, seed, w.fx.data(), w.fx1.data(),
                          set == 0 ? phases : nullptr);

@@ -1,6 +1,8 @@
 #include "source/synthesis.h"
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <utility>
 #include <vector>
 
@@ -27,12 +29,22 @@ double modulus(cplx z) {
   return larger * std::sqrt(1.0 + ratio * ratio);
 }
 
-double moment_rate_amplitude(double f, double fc, double fmax, double fmaxpow) {
+namespace {
+
+double corner_factor(double f, double fc) {
   const double ffc = f / fc;
-  const double s = 1 / (1 + ffc * ffc);
+  return 1 / (1 + ffc * ffc);
+}
+
+double high_cut(double f, double fmax, double fmaxpow) {
   const double ffmax = f / fmax;
-  const double p = 1 / std::sqrt(1 + std::pow(ffmax, fmaxpow + fmaxpow));
-  return s * p;
+  return 1 / std::sqrt(1 + std::pow(ffmax, fmaxpow + fmaxpow));
+}
+
+}  // namespace
+
+double moment_rate_amplitude(double f, double fc, double fmax, double fmaxpow) {
+  return corner_factor(f, fc) * high_cut(f, fmax, fmaxpow);
 }
 
 double phase_damping(double f, double fphase) {
@@ -46,6 +58,37 @@ void target_amplitudes(const SpectrumShape& shape, double dom, int nom, double* 
     const double om = static_cast<double>(k) * dom;
     const double f = om / (pi + pi);
     sa[k] = moment_rate_amplitude(f, shape.fc, shape.fmax, shape.fmaxpow);
+  }
+}
+
+bool HighCutFilter::fits(double fmax, double fmaxpow, double dom, int nom) const {
+  const auto same = [](double a, double b) {
+    return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
+  };
+  return values.size() == static_cast<std::size_t>(nom) + 1 && same(fmax, fmax_) &&
+         same(fmaxpow, fmaxpow_) && same(dom, dom_);
+}
+
+void HighCutFilter::form(double fmax, double fmaxpow, double dom, int nom) {
+  fmax_ = fmax;
+  fmaxpow_ = fmaxpow;
+  dom_ = dom;
+  values.resize(static_cast<std::size_t>(nom) + 1);
+  for (int k = 0; k <= nom; ++k) {
+    const double om = static_cast<double>(k) * dom;
+    const double f = om / (pi + pi);
+    values[static_cast<std::size_t>(k)] = high_cut(f, fmax, fmaxpow);
+  }
+}
+
+void target_amplitudes(const SpectrumShape& shape, double dom, int nom, HighCutFilter& filter,
+                       double* sa) {
+  if (!filter.fits(shape.fmax, shape.fmaxpow, dom, nom))
+    filter.form(shape.fmax, shape.fmaxpow, dom, nom);
+  for (int k = 0; k <= nom; ++k) {
+    const double om = static_cast<double>(k) * dom;
+    const double f = om / (pi + pi);
+    sa[k] = corner_factor(f, shape.fc) * filter.values[static_cast<std::size_t>(k)];
   }
 }
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "model/complex.h"
 #include "source/fft.h"
@@ -50,8 +51,23 @@ void target_spectrum(const SpectrumShape& shape, double dom, int nom, double fph
 // amplitudes sa(f) of bins 0 ... nom (what depends on the shape alone), then the spectrum from
 // them. target_amplitudes followed by target_spectrum_from gives the bits of target_spectrum.
 void target_amplitudes(const SpectrumShape& shape, double dom, int nom, double* sa);
-void target_spectrum_from(const double* sa, double dom, int nom, double fphase,
-                          std::int32_t& iseed, cplx* fx, cplx* fx1, PhaseRecord* phases);
+
+// The high-cut filter of one fmax and exponent over bins 0 ... nom at om = k dom, which
+// sub-faults usually share: target_amplitudes with a filter forms it again only when one of
+// these differs from the filter's (bit for bit), and gives the bits of the form without one.
+class HighCutFilter {
+ public:
+  bool fits(double fmax, double fmaxpow, double dom, int nom) const;
+  void form(double fmax, double fmaxpow, double dom, int nom);
+  std::vector<double> values;
+
+ private:
+  double fmax_ = 0, fmaxpow_ = 0, dom_ = 0;
+};
+void target_amplitudes(const SpectrumShape& shape, double dom, int nom, HighCutFilter& filter,
+                       double* sa);
+void target_spectrum_from(const double* sa, double dom, int nom, double fphase, std::int32_t& iseed,
+                          cplx* fx, cplx* fx1, PhaseRecord* phases);
 
 // The theoretical acceleration amplitude sa(f) om^2 for bins k = 0 ... nom (bos of the
 // amplitude side files).

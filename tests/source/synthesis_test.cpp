@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -115,6 +116,32 @@ TEST(TargetSpectrum, SharedAmplitudesGiveTheBitsOfThePerBinForm) {
       EXPECT_EQ(fx[static_cast<std::size_t>(k)], expected) << set << " " << k;
     }
     EXPECT_EQ(seed, reference);
+  }
+}
+
+// The source functions keep one high-cut filter per thread and form it again only for another
+// fmax, exponent or grid: through any sequence of shapes the amplitudes carry the bits of the
+// form without a filter, also for an fmax of -0 after +0 (equal, yet another filter).
+TEST(TargetSpectrum, SharedHighCutFilterGivesTheBitsOfThePlainForm) {
+  struct Step {
+    SpectrumShape shape;
+    double dom;
+    int nom;
+  };
+  const Step steps[] = {{{1.5, 3.0, 2.0}, pi, 8},    {{0.7, 3.0, 2.0}, pi, 8},
+                        {{0.7, 3.0, 1.0}, pi, 8},    {{0.7, 6.0, 1.0}, pi, 8},
+                        {{0.7, 6.0, 1.0}, 0.3, 8},   {{0.7, 6.0, 1.0}, 0.3, 16},
+                        {{0.7, 0.0, 1.5}, 0.3, 16},  {{0.7, -0.0, 1.5}, 0.3, 16},
+                        {{2.0, -0.0, 1.5}, 0.3, 16}, {{2.0, 6.0, 1.0}, 0.3, 16}};
+  HighCutFilter filter;
+  for (const Step& step : steps) {
+    std::vector<double> plain(static_cast<std::size_t>(step.nom) + 1);
+    std::vector<double> shared(plain.size());
+    target_amplitudes(step.shape, step.dom, step.nom, plain.data());
+    target_amplitudes(step.shape, step.dom, step.nom, filter, shared.data());
+    for (std::size_t k = 0; k < plain.size(); ++k)
+      EXPECT_EQ(std::bit_cast<std::uint64_t>(shared[k]), std::bit_cast<std::uint64_t>(plain[k]))
+          << "fmax " << step.shape.fmax << " bin " << k;
   }
 }
 
