@@ -1,11 +1,9 @@
 #include "wave/app.h"
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <cmath>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -14,6 +12,7 @@
 
 #include "gmpe/bssa14.h"
 #include "gmpe/si_midorikawa_1999.h"
+#include "support/command.h"
 #include "support/input_file.h"
 #include "support/run_folder.h"
 #include "wave/fixture.h"
@@ -24,39 +23,15 @@ namespace {
 
 namespace fs = std::filesystem;
 using cplx = std::complex<double>;
+using duvore::testing::csv_rows;
+using duvore::testing::Outcome;
 using duvore::testing::read_file;
 using duvore::testing::TempFolder;
 using duvore::testing::write_file;
 
-// Data rows of a table, without the "# " header lines; cells split at commas.
-std::vector<std::vector<std::string>> read_csv(const fs::path& p) {
-  std::ifstream in(p);
-  std::vector<std::vector<std::string>> rows;
-  std::string line;
-  while (std::getline(in, line)) {
-    if (line.rfind("# ", 0) == 0) continue;
-    std::vector<std::string> cells;
-    std::stringstream ss(line);
-    std::string cell;
-    while (std::getline(ss, cell, ',')) cells.push_back(cell);
-    if (!line.empty() && line.back() == ',') cells.push_back("");
-    rows.push_back(cells);
-  }
-  return rows;
-}
-
-struct Outcome {
-  int status;
-  std::string err;
-};
-
 // Runs the built duvore-wave with `args` in `folder`, as a user would.
 Outcome run_tool(const TempFolder& folder, const std::string& args) {
-  const std::string command = "cd '" + folder.path().string() +
-                              "' && '" DUVORE_WAVE_EXECUTABLE "' " + args +
-                              " >stdout.txt 2>stderr.txt";
-  const int raw = std::system(command.c_str());
-  return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, read_file(folder / "stderr.txt")};
+  return duvore::testing::run_in(folder.path(), "'" DUVORE_WAVE_EXECUTABLE "' " + args);
 }
 
 const std::string changed_listing = "\n SIGNS OF IMAGINARY PARTS FOR RESULTS ARE CHANGED\n";
@@ -250,7 +225,7 @@ TEST(DuvoreWave, ProcessesTheSimulationsResult) {
   for (int point : {1, 2}) {
     SCOPED_TRACE(point);
     const std::string stem = "point-00" + std::to_string(point);
-    const auto motion = read_csv(out / (stem + ".csv"));
+    const auto motion = csv_rows(out / (stem + ".csv"));
     ASSERT_EQ(motion.size(), 1u + n);
     EXPECT_EQ(motion[0].front(), "time(s)");
     EXPECT_EQ(motion[0].back(), "disp-z(m)");
@@ -300,7 +275,7 @@ TEST(DuvoreWave, ProcessesTheSimulationsResult) {
               std::make_pair(motion_plot_width, motion_plot_height));
   }
 
-  const auto im = read_csv(out / "intensity.csv");
+  const auto im = csv_rows(out / "intensity.csv");
   ASSERT_EQ(im.size(), 1u + 2 * 6);
   EXPECT_EQ(im[0].size(), 9u);
   const char* components[6] = {"x", "y", "z", "RotD50", "RotD100", "JMA"};
@@ -315,7 +290,7 @@ TEST(DuvoreWave, ProcessesTheSimulationsResult) {
   EXPECT_GE(rotd100, std::max(pga_x, pga_y) * (1 - 1e-6));
   EXPECT_LE(rotd100, std::sqrt(2.0) * std::max(pga_x, pga_y));
 
-  const auto rs = read_csv(out / "response-spectra.csv");
+  const auto rs = csv_rows(out / "response-spectra.csv");
   ASSERT_EQ(rs.size(), 1u + 61);
   EXPECT_EQ(rs[0].size(), 1u + 2 * 5);
   EXPECT_EQ(rs[0][1], "PSA-1-x(m/s2)");
@@ -340,7 +315,7 @@ TEST(DuvoreWave, ListingSignMakesBothFileConventionsAgree) {
     std::ostringstream console;
     run_wave(parse_options({(folder / "grfault.axyz").string()}), console);
     std::vector<std::string> acc;
-    for (const auto& row : read_csv(folder / "wave" / "point-001.csv")) acc.push_back(row.at(1));
+    for (const auto& row : csv_rows(folder / "wave" / "point-001.csv")) acc.push_back(row.at(1));
     tables.push_back(acc);
   }
   EXPECT_EQ(tables[0], tables[1]);
@@ -370,12 +345,12 @@ TEST(DuvoreWave, ResidualTableOfASmallRun) {
            console, warnings);
   EXPECT_EQ(warnings.str(), "");
   const fs::path out = folder / "wave";
-  const auto rows = read_csv(out / "gmpe-residuals.csv");
+  const auto rows = csv_rows(out / "gmpe-residuals.csv");
   // Per point: PGA and PGV by both models, PSA at the 61 periods by BSSA14.
   ASSERT_EQ(rows.size(), 1u + 2 * (2 + 2 + 61));
   EXPECT_EQ(rows[0].front(), "point");
   EXPECT_EQ(rows[0].back(), "residual(ln)");
-  const auto intensity = read_csv(out / "intensity.csv");
+  const auto intensity = csv_rows(out / "intensity.csv");
 
   gmpe::Earthquake eq;
   eq.mw = 8.9 / 1.5;
