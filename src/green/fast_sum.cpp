@@ -313,8 +313,8 @@ const double* FastSum::row(int iob, int r) const {
 
 FastSum::Workspace FastSum::workspace() const {
   const std::size_t na = active_.size();
-  return {std::vector<double>(h_rows * na), std::vector<double>(9 * na),
-          std::vector<double>(h_rows * na),
+  return {std::vector<double>(h_rows * na), std::vector<double>(2 * 9 * na),
+          std::vector<double>(2 * h_rows * na),
           std::vector<cplx>(2 * static_cast<std::size_t>(block_frequencies) * na)};
 }
 
@@ -338,10 +338,13 @@ const cplx* FastSum::source_spectra(int io, Workspace& w, const SourceFunctions&
   return w.spectra.data() + static_cast<std::size_t>(2 * (io - w.first)) * na;
 }
 
-void FastSum::add_frequency(int io, Workspace& w, const SourceFunctions& s, Spectra& a) const {
+void FastSum::sum_frequency(int io, Workspace& w, const SourceFunctions& s, Spectra& a) const {
   const int na = static_cast<int>(active_.size());
   const int nob = npoints_;
-  if (na == 0) return;
+  if (na == 0) {
+    for (int iob = 0; iob < nob; ++iob) a.gx(io, iob, 0) = a.gy(io, iob, 0) = a.gz(io, iob, 0) = 0;
+    return;
+  }
   const cplx cpx(0, 1);
   const double pai = constants::pi;
   const double om = io * m_.freq.dom;
@@ -381,39 +384,65 @@ void FastSum::add_frequency(int io, Workspace& w, const SourceFunctions& s, Spec
   const double ftr1 = m_.radiation.ftr1, ftr2 = m_.radiation.ftr2;
   const int ncf = m_.iflt.ncf;
   const Isa isa = kernel_isa();
-  for (int iob = 0; iob < nob; ++iob) {
-    const double* weights;
-    if (freq < ftr1) {
-      weights = row(iob, row_theoretical);
-    } else if (freq < ftr2) {
-      const double dfreq = (freq - ftr1) / (ftr2 - ftr1);
-      const double* t = row(iob, row_theoretical);
-      const double* h = row(iob, row_homogeneous);
-      for (int i = 0; i < 9 * na; ++i) w.weights[i] = t[i] + (h[i] - t[i]) * dfreq;
-      weights = w.weights.data();
-    } else {
-      weights = row(iob, row_homogeneous);
+  const auto rows = static_cast<std::size_t>(na);
+  // The points go in pairs: the terms of both, then their sums in one loop, so that the six
+  // sums of each point (each over the sub-faults in order, from zero) run side by side instead
+  // of one chain of dependent additions after the other.
+  for (int first = 0; first < nob; first += 2) {
+    const int count = std::min(2, nob - first);
+    for (int p = 0; p < count; ++p) {
+      const int iob = first + p;
+      const double* weights;
+      if (freq < ftr1) {
+        weights = row(iob, row_theoretical);
+      } else if (freq < ftr2) {
+        const double dfreq = (freq - ftr1) / (ftr2 - ftr1);
+        const double* t = row(iob, row_theoretical);
+        const double* h = row(iob, row_homogeneous);
+        double* blended = w.weights.data() + static_cast<std::size_t>(p) * 9 * rows;
+        for (int i = 0; i < 9 * na; ++i) blended[i] = t[i] + (h[i] - t[i]) * dfreq;
+        weights = blended;
+      } else {
+        weights = row(iob, row_homogeneous);
+      }
+      // The polynomial exponentials hold for bounded arguments; the largest distance bounds
+      // them.
+      const double reach = rr_max_[iob];
+      const bool in_range = std::abs(ss.real()) * reach <= polymath::exp_limit &&
+                            std::abs(pp.real()) * reach <= polymath::exp_limit &&
+                            std::abs(ss.imag()) * reach <= polymath::cis_limit &&
+                            std::abs(pp.imag()) * reach <= polymath::cis_limit;
+      const PairTerms terms =
+          in_range ? pair_terms_for<true>(ncf, isa) : pair_terms_for<false>(ncf, isa);
+      terms(wv, na, row(iob, row_rr), row(iob, row_inv_rr), weights, w.h.data(),
+            w.terms.data() + static_cast<std::size_t>(p) * h_rows * rows);
     }
-    // The polynomial exponentials hold for bounded arguments; the largest distance bounds them.
-    const double reach = rr_max_[iob];
-    const bool in_range = std::abs(ss.real()) * reach <= polymath::exp_limit &&
-                          std::abs(pp.real()) * reach <= polymath::exp_limit &&
-                          std::abs(ss.imag()) * reach <= polymath::cis_limit &&
-                          std::abs(pp.imag()) * reach <= polymath::cis_limit;
-    const PairTerms terms =
-        in_range ? pair_terms_for<true>(ncf, isa) : pair_terms_for<false>(ncf, isa);
-    terms(wv, na, row(iob, row_rr), row(iob, row_inv_rr), weights, w.h.data(), w.terms.data());
-
-    C gx = as_c(a.gx(io, iob, 0)), gy = as_c(a.gy(io, iob, 0)), gz = as_c(a.gz(io, iob, 0));
     const double* t = w.terms.data();
-    for (int j = 0; j < na; ++j) {
-      gx = gx + C{t[j], t[na + j]};
-      gy = gy + C{t[2 * na + j], t[3 * na + j]};
-      gz = gz + C{t[4 * na + j], t[5 * na + j]};
+    C gx{0, 0}, gy{0, 0}, gz{0, 0};
+    if (count == 2) {
+      const double* u = t + h_rows * rows;
+      C ux{0, 0}, uy{0, 0}, uz{0, 0};
+      for (int j = 0; j < na; ++j) {
+        gx = gx + C{t[j], t[na + j]};
+        gy = gy + C{t[2 * na + j], t[3 * na + j]};
+        gz = gz + C{t[4 * na + j], t[5 * na + j]};
+        ux = ux + C{u[j], u[na + j]};
+        uy = uy + C{u[2 * na + j], u[3 * na + j]};
+        uz = uz + C{u[4 * na + j], u[5 * na + j]};
+      }
+      a.gx(io, first + 1, 0) = cplx(ux.re, ux.im);
+      a.gy(io, first + 1, 0) = cplx(uy.re, uy.im);
+      a.gz(io, first + 1, 0) = cplx(uz.re, uz.im);
+    } else {
+      for (int j = 0; j < na; ++j) {
+        gx = gx + C{t[j], t[na + j]};
+        gy = gy + C{t[2 * na + j], t[3 * na + j]};
+        gz = gz + C{t[4 * na + j], t[5 * na + j]};
+      }
     }
-    a.gx(io, iob, 0) = cplx(gx.re, gx.im);
-    a.gy(io, iob, 0) = cplx(gy.re, gy.im);
-    a.gz(io, iob, 0) = cplx(gz.re, gz.im);
+    a.gx(io, first, 0) = cplx(gx.re, gx.im);
+    a.gy(io, first, 0) = cplx(gy.re, gy.im);
+    a.gz(io, first, 0) = cplx(gz.re, gz.im);
   }
 }
 

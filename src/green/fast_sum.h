@@ -28,8 +28,8 @@ class FastSum {
   // Scratch space of one thread.
   struct Workspace {
     std::vector<double> h;        // moment, delay, F-function and spectra per sub-fault
-    std::vector<double> weights;  // blended weights of one point
-    std::vector<double> terms;    // contributions of one point, before they are summed
+    std::vector<double> weights;  // blended weights of two points
+    std::vector<double> terms;    // contributions of two points, before they are summed
     // The source spectra of the active sub-faults at frequencies first ... last, both sets of
     // each frequency side by side: spectra[(2 (io - first) + set) na + j].
     std::vector<cplx> spectra;
@@ -37,11 +37,11 @@ class FastSum {
   };
   Workspace workspace() const;
 
-  // Adds the contribution of every sub-fault with slip at frequency index io, with the source
-  // spectra s.frate, to g.gx, g.gy, g.gz(io, iob) for every point, each sum in sub-fault order,
-  // so that the result does not depend on which thread runs which frequency, nor on the other
-  // points.
-  void add_frequency(int io, Workspace& w, const SourceFunctions& s, Spectra& g) const;
+  // Sets g.gx, g.gy, g.gz(io, iob) for every point to the sum of the contributions of every
+  // sub-fault with slip at frequency index io, with the source spectra s.frate: each sum from
+  // zero in sub-fault order, so that the result does not depend on which thread runs which
+  // frequency, nor on the other points.
+  void sum_frequency(int io, Workspace& w, const SourceFunctions& s, Spectra& g) const;
 
  private:
   const Model& m_;

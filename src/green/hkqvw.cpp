@@ -26,9 +26,10 @@ void check_capacity(fmtio::Transcript& t, int count, int nc, const char* heading
   fmtio::stop(t, fmtio::list_record({heading}) + fmtio::list_record({names, count, nc}), "");
 }
 
-void clear_results(const Model& m, int npoints, Spectra& a) {
+// Zeros the spectra of frequency indices first ... last at every point.
+void clear_results(int first, int last, int npoints, Spectra& a) {
   for (int iob = 0; iob < npoints; ++iob) {
-    for (int io = 1; io <= m.freq.nom; ++io) {
+    for (int io = first; io <= last; ++io) {
       a.gx(io, iob, 0) = 0;
       a.gy(io, iob, 0) = 0;
       a.gz(io, iob, 0) = 0;
@@ -87,7 +88,8 @@ void synthesize(const Model& m, const SourceFunctions& s, std::span<const Point>
                 Spectra& out, const FrequencyProgress& progress) {
   const int nom = m.freq.nom;
   const int npoints = static_cast<int>(points.size());
-  clear_results(m, npoints, out);
+  // The synthesis sets the spectra from iom1 on; those below it are 0.
+  clear_results(1, m.freq.iom1 - 1, npoints, out);
 
   // Frequencies are independent of one another and may run on several threads. A frequency
   // marks itself started and reports every frequency that, with all earlier ones, has started,
@@ -107,7 +109,7 @@ void synthesize(const Model& m, const SourceFunctions& s, std::span<const Point>
         while (next_line <= nom && started[static_cast<std::size_t>(next_line)]) ++next_line;
         if (next_line != first && progress) progress(first, next_line - 1);
       }
-      sums.add_frequency(io, workspace, s, out);
+      sums.sum_frequency(io, workspace, s, out);
     }
   }
 }
@@ -143,7 +145,7 @@ void reference_sums(const Model& m, const SourceFunctions& s, std::span<const Po
                     Spectra& out) {
   const GreenSetup setup(m);
   const int npoints = static_cast<int>(points.size());
-  clear_results(m, npoints, out);
+  clear_results(1, m.freq.nom, npoints, out);
   const double snf = m.iflt.nd;
   for (int io = m.freq.iom1; io <= m.freq.nom; ++io) {
     const double om = io * m.freq.dom;

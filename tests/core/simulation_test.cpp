@@ -73,6 +73,11 @@ TEST(Simulation, SpectraOfAPointDoNotDependOnTheOtherPointsAndMatchTheResultFile
   const std::vector<Point> reversed(points.rbegin(), points.rend());
   const Spectra backwards = compute_spectra(s, f, reversed);
   for (int i = 0; i < 120; i += 17) EXPECT_TRUE(same_point(whole, i, backwards, 119 - i, nom)) << i;
+  // A point alone (the synthesis takes the points two at a time; a lone one goes by itself).
+  for (const std::size_t i : {0, 57, 119}) {
+    const Spectra alone = compute_spectra(s, f, std::span<const Point>(&points[i], 1));
+    EXPECT_TRUE(same_point(whole, static_cast<int>(i), alone, 0, nom)) << i;
+  }
 
   // The first three points are the program's observation points: written as the program writes
   // its result file, they give the program's file byte for byte.
