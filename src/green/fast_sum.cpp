@@ -313,8 +313,9 @@ const double* FastSum::row(int iob, int r) const {
 
 FastSum::Workspace FastSum::workspace() const {
   const std::size_t na = active_.size();
-  return {std::vector<double>(h_rows * na), std::vector<double>(2 * 9 * na),
-          std::vector<double>(2 * h_rows * na),
+  constexpr std::size_t points = 2;  // the points summed side by side
+  return {std::vector<double>(h_rows * na), std::vector<double>(points * 9 * na),
+          std::vector<double>(points * h_rows * na),
           std::vector<cplx>(2 * static_cast<std::size_t>(block_frequencies) * na)};
 }
 
