@@ -32,6 +32,9 @@ constexpr int h_rows = 6;
 // Frequencies whose source spectra are read at once.
 constexpr int block_frequencies = 8;
 
+// The pairs of one vector of the widest build of the kernel (AVX-512: eight doubles).
+constexpr int pad_pairs = 8;
+
 // Complex arithmetic spelled out: std::complex products check for NaN and call a library
 // function, which keeps g++ from vectorising the loops.
 struct C {
@@ -279,10 +282,15 @@ FastSum::FastSum(const Model& m, std::span<const Point> points)
   }
   const int na = static_cast<int>(active_.size());
   const int nob = npoints_;
-  table_.assign(static_cast<std::size_t>(nob) * pair_rows * na, 0.0);
+  // Rows padded to whole vectors of the widest build, so that the kernel has no remainder to
+  // finish one pair at a time. The padding pairs have zero weights and the distance of the
+  // first pair; their terms are never summed.
+  stride_ = (na + pad_pairs - 1) / pad_pairs * pad_pairs;
+  const int na_rows = stride_;
+  table_.assign(static_cast<std::size_t>(nob) * pair_rows * static_cast<std::size_t>(na_rows), 0.0);
   rr_max_.assign(static_cast<std::size_t>(nob), 0.0);
   for (int iob = 0; iob < nob; ++iob) {
-    double* t = table_.data() + static_cast<std::size_t>(iob) * pair_rows * na;
+    double* t = table_.data() + static_cast<std::size_t>(iob) * pair_rows * na_rows;
     for (int j = 0; j < na; ++j) {
       const int is = active_[j];
       const Separation sep = separation(m.flt, is, points[static_cast<std::size_t>(iob)]);
@@ -292,30 +300,35 @@ FastSum::FastSum(const Model& m, std::span<const Point> points)
                                        std::cos(m.flt.rake[is]), std::sin(m.flt.rake[is]));
       const Weights theoretical = contraction_weights(en, rd);
       const Weights homogeneous = homogeneous_weights(setup, rd);
-      t[row_rr * na + j] = rr;
-      t[row_inv_rr * na + j] = 1 / rr;
+      t[row_rr * na_rows + j] = rr;
+      t[row_inv_rr * na_rows + j] = 1 / rr;
       for (int k = 0; k < 3; ++k) {
         for (int f = 0; f < 3; ++f) {
           const double scale = f == 2 ? 1 / rr : 1.0;
-          t[(row_theoretical + 3 * k + f) * na + j] = theoretical.w[k][f] * scale;
-          t[(row_homogeneous + 3 * k + f) * na + j] = homogeneous.w[k][f] * scale;
+          t[(row_theoretical + 3 * k + f) * na_rows + j] = theoretical.w[k][f] * scale;
+          t[(row_homogeneous + 3 * k + f) * na_rows + j] = homogeneous.w[k][f] * scale;
         }
       }
       rr_max_[iob] = std::max(rr_max_[iob], rr);
+    }
+    for (int j = na; j < na_rows; ++j) {
+      t[row_rr * na_rows + j] = t[row_rr * na_rows];
+      t[row_inv_rr * na_rows + j] = t[row_inv_rr * na_rows];
     }
   }
 }
 
 const double* FastSum::row(int iob, int r) const {
-  const std::size_t na = active_.size();
-  return table_.data() + (static_cast<std::size_t>(iob) * pair_rows + r) * na;
+  return table_.data() +
+         (static_cast<std::size_t>(iob) * pair_rows + r) * static_cast<std::size_t>(stride_);
 }
 
 FastSum::Workspace FastSum::workspace() const {
   const std::size_t na = active_.size();
+  const auto stride = static_cast<std::size_t>(stride_);
   constexpr std::size_t points = 2;  // the points summed side by side
-  return {std::vector<double>(h_rows * na), std::vector<double>(points * 9 * na),
-          std::vector<double>(points * h_rows * na),
+  return {std::vector<double>(h_rows * stride), std::vector<double>(points * 9 * stride),
+          std::vector<double>(points * h_rows * stride),
           std::vector<cplx>(2 * static_cast<std::size_t>(block_frequencies) * na)};
 }
 
@@ -366,7 +379,7 @@ void FastSum::sum_frequency(int io, Workspace& w, const SourceFunctions& s, Spec
     const C f2 = as_c(spectra[na + j]);
     const C x = hf * f1, y = hf * f2, z = (hf * (f1 + f2)) * 0.5;
     const double parts[h_rows] = {x.re, x.im, y.re, y.im, z.re, z.im};
-    for (int r = 0; r < h_rows; ++r) w.h[static_cast<std::size_t>(r) * na + j] = parts[r];
+    for (int r = 0; r < h_rows; ++r) w.h[static_cast<std::size_t>(r * stride_ + j)] = parts[r];
   }
 
   const ComplexMedium medium = complex_medium(m_.strc, freq);
@@ -385,7 +398,8 @@ void FastSum::sum_frequency(int io, Workspace& w, const SourceFunctions& s, Spec
   const double ftr1 = m_.radiation.ftr1, ftr2 = m_.radiation.ftr2;
   const int ncf = m_.iflt.ncf;
   const Isa isa = kernel_isa();
-  const auto rows = static_cast<std::size_t>(na);
+  const int n = stride_;  // the rows' length, na and the padding
+  const auto rows = static_cast<std::size_t>(n);
   // The points go in pairs: the terms of both, then their sums in one loop, so that the six
   // sums of each point (each over the sub-faults in order, from zero) run side by side instead
   // of one chain of dependent additions after the other.
@@ -401,7 +415,7 @@ void FastSum::sum_frequency(int io, Workspace& w, const SourceFunctions& s, Spec
         const double* t = row(iob, row_theoretical);
         const double* h = row(iob, row_homogeneous);
         double* blended = w.weights.data() + static_cast<std::size_t>(p) * 9 * rows;
-        for (int i = 0; i < 9 * na; ++i) blended[i] = t[i] + (h[i] - t[i]) * dfreq;
+        for (int i = 0; i < 9 * n; ++i) blended[i] = t[i] + (h[i] - t[i]) * dfreq;
         weights = blended;
       } else {
         weights = row(iob, row_homogeneous);
@@ -415,7 +429,7 @@ void FastSum::sum_frequency(int io, Workspace& w, const SourceFunctions& s, Spec
                             std::abs(pp.imag()) * reach <= polymath::cis_limit;
       const PairTerms terms =
           in_range ? pair_terms_for<true>(ncf, isa) : pair_terms_for<false>(ncf, isa);
-      terms(wv, na, row(iob, row_rr), row(iob, row_inv_rr), weights, w.h.data(),
+      terms(wv, n, row(iob, row_rr), row(iob, row_inv_rr), weights, w.h.data(),
             w.terms.data() + static_cast<std::size_t>(p) * h_rows * rows);
     }
     const double* t = w.terms.data();
@@ -424,21 +438,21 @@ void FastSum::sum_frequency(int io, Workspace& w, const SourceFunctions& s, Spec
       const double* u = t + h_rows * rows;
       C ux{0, 0}, uy{0, 0}, uz{0, 0};
       for (int j = 0; j < na; ++j) {
-        gx = gx + C{t[j], t[na + j]};
-        gy = gy + C{t[2 * na + j], t[3 * na + j]};
-        gz = gz + C{t[4 * na + j], t[5 * na + j]};
-        ux = ux + C{u[j], u[na + j]};
-        uy = uy + C{u[2 * na + j], u[3 * na + j]};
-        uz = uz + C{u[4 * na + j], u[5 * na + j]};
+        gx = gx + C{t[j], t[n + j]};
+        gy = gy + C{t[2 * n + j], t[3 * n + j]};
+        gz = gz + C{t[4 * n + j], t[5 * n + j]};
+        ux = ux + C{u[j], u[n + j]};
+        uy = uy + C{u[2 * n + j], u[3 * n + j]};
+        uz = uz + C{u[4 * n + j], u[5 * n + j]};
       }
       a.gx(io, first + 1, 0) = cplx(ux.re, ux.im);
       a.gy(io, first + 1, 0) = cplx(uy.re, uy.im);
       a.gz(io, first + 1, 0) = cplx(uz.re, uz.im);
     } else {
       for (int j = 0; j < na; ++j) {
-        gx = gx + C{t[j], t[na + j]};
-        gy = gy + C{t[2 * na + j], t[3 * na + j]};
-        gz = gz + C{t[4 * na + j], t[5 * na + j]};
+        gx = gx + C{t[j], t[n + j]};
+        gy = gy + C{t[2 * n + j], t[3 * n + j]};
+        gz = gz + C{t[4 * n + j], t[5 * n + j]};
       }
     }
     a.gx(io, first, 0) = cplx(gx.re, gx.im);

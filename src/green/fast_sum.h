@@ -47,6 +47,7 @@ class FastSum {
   const Model& m_;
   int npoints_ = 0;
   std::vector<int> active_;     // sub-faults with slip
+  int stride_ = 0;              // the length of a row over them: their number, padded
   std::vector<double> moment_;  // slip * length * width / ND per active sub-fault
   std::vector<double> table_;   // per point: rows of pair quantities over active_
   std::vector<double> rr_max_;  // per point: the largest distance to a sub-fault
