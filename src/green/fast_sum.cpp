@@ -311,9 +311,11 @@ FastSum::FastSum(const Model& m, std::span<const Point> points)
       }
       rr_max_[iob] = std::max(rr_max_[iob], rr);
     }
+    double* rr_row = t + static_cast<std::ptrdiff_t>(row_rr) * na_rows;
+    double* inv_rr_row = t + static_cast<std::ptrdiff_t>(row_inv_rr) * na_rows;
     for (int j = na; j < na_rows; ++j) {
-      t[row_rr * na_rows + j] = t[row_rr * na_rows];
-      t[row_inv_rr * na_rows + j] = t[row_inv_rr * na_rows];
+      rr_row[j] = rr_row[0];
+      inv_rr_row[j] = inv_rr_row[0];
     }
   }
 }
@@ -379,7 +381,9 @@ void FastSum::sum_frequency(int io, Workspace& w, const SourceFunctions& s, Spec
     const C f2 = as_c(spectra[na + j]);
     const C x = hf * f1, y = hf * f2, z = (hf * (f1 + f2)) * 0.5;
     const double parts[h_rows] = {x.re, x.im, y.re, y.im, z.re, z.im};
-    for (int r = 0; r < h_rows; ++r) w.h[static_cast<std::size_t>(r * stride_ + j)] = parts[r];
+    for (int r = 0; r < h_rows; ++r)
+      w.h[static_cast<std::size_t>(r) * static_cast<std::size_t>(stride_) +
+          static_cast<std::size_t>(j)] = parts[r];
   }
 
   const ComplexMedium medium = complex_medium(m_.strc, freq);
