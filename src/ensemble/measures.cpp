@@ -12,6 +12,7 @@
 #include "model/parallel.h"
 #include "wave/response.h"
 #include "wave/time_step.h"
+#include "wave/wave_error.h"
 
 namespace duvore::ensemble {
 
@@ -40,6 +41,26 @@ double as_result_dom(double dom) {
   char buf[10];
   fmtio::put_fixed(buf, dom, 10, 6);
   return wave::parse_real_field(std::string_view(buf, sizeof buf));
+}
+
+std::optional<wave::ListingGrid> as_listing_grid(int nt, double dt, int nom, double dom) {
+  // The listing prints the step as F8.4 and dom as F10.7.
+  const auto printed = [](double v, int width, int decimals) {
+    char buf[16];
+    fmtio::put_fixed(buf, v, width, decimals);
+    return wave::parse_real_field(std::string_view(buf, static_cast<std::size_t>(width)));
+  };
+  wave::ListingGrid g;
+  try {
+    g.dt = printed(dt, 8, 4);
+    g.dom = printed(dom, 10, 7);
+  } catch (const wave::WaveError&) {
+    return std::nullopt;  // asterisks
+  }
+  g.nt = nt;
+  g.nom = nom;
+  g.place = "the run listing:0";
+  return g;
 }
 
 std::string period_label(double period) {
@@ -116,9 +137,11 @@ void site_values(const wave::PointMeasures& m, double* out) {
   *out++ = m.jma_reported;
 }
 
-Measurer::Measurer(wave::Corrections corrections, double damping)
+Measurer::Measurer(wave::Corrections corrections, double damping,
+                   std::optional<wave::ListingGrid> listing)
     : corrections_(std::move(corrections)),
       damping_(damping),
+      listing_(std::move(listing)),
       periods_(wave::standard_periods()),
       columns_(measure_columns(periods_)) {}
 
@@ -127,11 +150,10 @@ void Measurer::measure(const wave::ResultSpectra& spectra, std::vector<double>& 
   const auto width = static_cast<std::size_t>(columns());
   values.assign(static_cast<std::size_t>(n) * width, 0.0);
   if (n == 0) return;
-  // Records as duvore-wave makes them, with the time step it finds for a result file without
-  // its listing (the spectra carry the result file's dom): tapered, padded, corrected and
-  // integrated from rest.
-  const wave::RecordSynthesis synthesis(
-      spectra.nom, wave::exact_time_step(spectra, std::nullopt).dt, corrections_);
+  // Records as duvore-wave makes them for the result file beside its run listing, with the
+  // time step it finds there: tapered, padded, corrected and integrated from rest.
+  const wave::RecordSynthesis synthesis(spectra.nom, wave::exact_time_step(spectra, listing_).dt,
+                                        corrections_);
   std::exception_ptr failure;
   std::mutex failure_mutex;
   DUVORE_OMP("omp parallel for schedule(dynamic)")

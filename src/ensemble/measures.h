@@ -2,12 +2,14 @@
 // and intensity-measure code from spectra in memory.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "wave/corrections.h"
 #include "wave/intensity.h"
 #include "wave/result_file.h"
+#include "wave/time_step.h"
 #include "wave/waveform.h"
 
 namespace duvore::ensemble {
@@ -18,6 +20,10 @@ namespace duvore::ensemble {
 // duvore-wave computes from a result file of the same realization.
 double as_result_value(double v);
 double as_result_dom(double dom);
+
+// The time grid of a run as its listing prints it (the step to four decimals, dom to seven), or
+// none when those fields would not hold the values.
+std::optional<wave::ListingGrid> as_listing_grid(int nt, double dt, int nom, double dom);
 // as_result_value the straightforward way, through the result file's text (the reference of
 // the test; as_result_value takes a shorter path to the same number).
 double as_result_value_by_text(double v);
@@ -57,7 +63,10 @@ void site_values(const wave::PointMeasures& m, double* out);
 // same whatever the thread count.
 class Measurer {
  public:
-  Measurer(wave::Corrections corrections, double damping);
+  // listing: the run's time grid as its listing prints it (as_listing_grid), from which the
+  // time step is found as duvore-wave finds it beside the run listing; without one, from the
+  // result file's dom alone.
+  Measurer(wave::Corrections corrections, double damping, std::optional<wave::ListingGrid> listing);
   int columns() const { return static_cast<int>(columns_.size()); }
   const std::vector<Column>& column_list() const { return columns_; }
   const std::vector<double>& periods() const { return periods_; }
@@ -69,6 +78,7 @@ class Measurer {
  private:
   wave::Corrections corrections_;
   double damping_;
+  std::optional<wave::ListingGrid> listing_;
   std::vector<double> periods_;
   std::vector<Column> columns_;
 };

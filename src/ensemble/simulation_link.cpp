@@ -70,6 +70,7 @@ Simulation::Simulation(const std::string& input_file, std::ostream& warnings)
   f.draws_per_realization = draws_per_realization(phase_draws(s), rupture_draws(s));
   f.nom = m.freq.nom;
   f.dom = m.freq.dom;
+  f.listing = as_listing_grid(m.ntime.nt, m.time.dt, m.freq.nom, m.freq.dom);
   f.subfaults = m.iflt.nf;
   f.moment_magnitude = moment_magnitude(s.summary.sm0);
   f.plane = {s.fault.xflt, s.fault.yflt,    s.fault.zflt,  m.flt.strike,

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <span>
 #include <string>
@@ -15,6 +16,7 @@
 #include "ensemble/sites.h"
 #include "wave/comparison.h"
 #include "wave/result_file.h"
+#include "wave/time_step.h"
 
 namespace duvore::ensemble {
 
@@ -24,6 +26,9 @@ struct ScenarioFacts {
   std::int64_t draws_per_realization = 1;  // B (see seeds.h)
   int nom = 0;                             // frequencies
   double dom = 0;                          // angular-frequency step (rad/s)
+  // The time grid as the run listing prints it, from which duvore-wave takes the time step
+  // (none when the listing's fields would overflow).
+  std::optional<wave::ListingGrid> listing;
   int subfaults = 0;
   double moment_magnitude = 0;  // Mw of the whole fault
   FaultPlane plane;

@@ -123,11 +123,24 @@ TEST(EnsembleRealizationZero, SatoEnvelopeOfOneSubFaultPerSite) {
   EXPECT_GT(difference, 0.01 * largest);
 }
 
-// The ensemble's intensity measures of realization 0 are duvore-wave's for the result file,
-// with every correction and choice of the companion tool given to both.
-TEST(EnsembleRealizationZero, MeasuresAreTheCompanionToolsForTheResultFile) {
+// The ensemble's intensity measures of realization 0 are duvore-wave's for the result file
+// beside its run listing, with every correction and choice of the companion tool given to both:
+// for the shipped example's step, and for a step of seven significant digits, which the result
+// file's dom alone does not give back (duvore-wave then takes it from the listing).
+struct StepCase {
+  const char* name;
+  const char* dt;    // the time step, as the input file gives it
+  const char* tmin;  // twice that
+};
+
+class MeasuresOfRealizationZero : public ::testing::TestWithParam<StepCase> {};
+
+TEST_P(MeasuresOfRealizationZero, AreTheCompanionToolsForTheResultFile) {
   const TempFolder folder;
-  std::filesystem::copy_file(example_input, folder / "varnak2x-in.csv");
+  std::string input = read_file(example_input);
+  input.replace(input.find("\n0.01,4096"), 11, std::string("\n") + GetParam().dt + ",4096");
+  input.replace(input.find("\n0.02,"), 6, std::string("\n") + GetParam().tmin + ",");
+  write_file(folder / "varnak2x-in.csv", input);
   ASSERT_EQ(duvore::testing::run_program(folder, "varnak2x-in.csv\n").status, ExitStatus::success);
   write_file(folder / "amp.txt", "# frequency, factor\n0.5 1.2\n2 2.5\n8 1.5\n");
   const std::string options =
@@ -176,6 +189,11 @@ TEST(EnsembleRealizationZero, MeasuresAreTheCompanionToolsForTheResultFile) {
   }
   EXPECT_EQ(compared, 3 * (15 + 61));
 }
+
+INSTANTIATE_TEST_SUITE_P(TimeSteps, MeasuresOfRealizationZero,
+                         ::testing::Values(StepCase{"ShippedExample", "0.01", "0.02"},
+                                           StepCase{"SevenDigitStep", "0.01234567", "0.02469134"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace duvore::ensemble
