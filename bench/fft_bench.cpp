@@ -16,17 +16,6 @@ namespace {
 
 using duvore::FftKernel;
 
-const char* name(FftKernel kernel) {
-  switch (kernel) {
-    case FftKernel::scalar:
-      return "scalar";
-    case FftKernel::sse2:
-      return "sse2";
-    default:
-      return "avx2";
-  }
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -34,7 +23,7 @@ int main(int argc, char** argv) {
   std::printf("%-8s %6s %14s %16s\n", "kernel", "n", "us/transform", "ns/butterfly");
   for (FftKernel kernel : {FftKernel::scalar, FftKernel::sse2, FftKernel::avx2}) {
     if (!duvore::fft_kernel_available(kernel)) continue;
-    if (argc > 2 && std::string_view(argv[2]) != name(kernel)) continue;
+    if (argc > 2 && std::string_view(argv[2]) != fft_kernel_name(kernel)) continue;
     for (int n : {2048, 4096, 8192}) {
       const duvore::Fft fft(n, kernel);
       std::vector<std::complex<double>> a(static_cast<std::size_t>(n));
@@ -56,7 +45,7 @@ int main(int argc, char** argv) {
       int stages = 0;
       for (int m = n; m > 1; m /= 2) ++stages;
       const double butterflies = static_cast<double>(n) / 2 * stages;
-      std::printf("%-8s %6d %14.2f %16.3f\n", name(kernel), n, best * 1e6,
+      std::printf("%-8s %6d %14.2f %16.3f\n", fft_kernel_name(kernel), n, best * 1e6,
                   best * 1e9 / butterflies);
     }
   }

@@ -32,6 +32,9 @@ constexpr int h_rows = 6;
 // Frequencies whose source spectra are read at once.
 constexpr int block_frequencies = 8;
 
+// The points whose terms are formed, then summed side by side.
+constexpr int points_together = 2;
+
 // The pairs of one vector of the widest build of the kernel (AVX-512: eight doubles).
 constexpr int pad_pairs = 8;
 
@@ -328,7 +331,7 @@ const double* FastSum::row(int iob, int r) const {
 FastSum::Workspace FastSum::workspace() const {
   const std::size_t na = active_.size();
   const auto stride = static_cast<std::size_t>(stride_);
-  constexpr std::size_t points = 2;  // the points summed side by side
+  constexpr auto points = static_cast<std::size_t>(points_together);
   return {std::vector<double>(h_rows * stride), std::vector<double>(points * 9 * stride),
           std::vector<double>(points * h_rows * stride),
           std::vector<cplx>(2 * static_cast<std::size_t>(block_frequencies) * na)};
@@ -407,8 +410,8 @@ void FastSum::sum_frequency(int io, Workspace& w, const SourceFunctions& s, Spec
   // The points go in pairs: the terms of both, then their sums in one loop, so that the six
   // sums of each point (each over the sub-faults in order, from zero) run side by side instead
   // of one chain of dependent additions after the other.
-  for (int first = 0; first < nob; first += 2) {
-    const int count = std::min(2, nob - first);
+  for (int first = 0; first < nob; first += points_together) {
+    const int count = std::min(points_together, nob - first);
     for (int p = 0; p < count; ++p) {
       const int iob = first + p;
       const double* weights;
@@ -438,7 +441,7 @@ void FastSum::sum_frequency(int io, Workspace& w, const SourceFunctions& s, Spec
     }
     const double* t = w.terms.data();
     C gx{0, 0}, gy{0, 0}, gz{0, 0};
-    if (count == 2) {
+    if (count == points_together) {
       const double* u = t + h_rows * rows;
       C ux{0, 0}, uy{0, 0}, uz{0, 0};
       for (int j = 0; j < na; ++j) {

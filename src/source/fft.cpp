@@ -490,6 +490,17 @@ bool fft_kernel_available(FftKernel kernel) {
   return false;
 }
 
+const char* fft_kernel_name(FftKernel kernel) {
+  switch (kernel) {
+    case FftKernel::scalar:
+      return "scalar";
+    case FftKernel::sse2:
+      return "sse2";
+    default:
+      return "avx2";
+  }
+}
+
 FftKernel default_fft_kernel() {
 #if DUVORE_FFT_X86
   if (!baseline_only() && fft_kernel_available(FftKernel::avx2)) return FftKernel::avx2;

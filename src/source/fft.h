@@ -23,6 +23,8 @@ enum class FftKernel { scalar, sse2, avx2 };
 
 // Whether this build and this processor can run the kernel.
 bool fft_kernel_available(FftKernel kernel);
+// "scalar", "sse2" or "avx2", for messages and figures.
+const char* fft_kernel_name(FftKernel kernel);
 
 // The kernel a transform uses unless told otherwise: the widest available, or at most the
 // baseline of the architecture when the environment variable DUVORE_ISA is "baseline" (for

@@ -95,6 +95,17 @@ struct Medium {
   double qp, fp, qs, fs;
 };
 
+// The agreement model in the medium with the Green's function choice ncf.
+Model agreement_model(const Medium& medium, int ncf) {
+  Model m = agreement_model();
+  m.strc.qp = medium.qp;
+  m.strc.fp = medium.fp;
+  m.strc.qs = medium.qs;
+  m.strc.fs = medium.fs;
+  m.iflt.ncf = ncf;
+  return m;
+}
+
 // Every spectrum of the fast synthesis within 1e-10 of the largest magnitude of the same
 // spectrum (point and component) in the straightforward form. The two forms differ only in
 // rounding (an ulp or a few per operation, 1e-15 relative) and in where it is amplified: the
@@ -109,12 +120,7 @@ TEST(FastSum, AgreesWithTheStraightforwardFormForEveryChoice) {
   for (const Medium& medium : media) {
     for (int ncf = 0; ncf <= 3; ++ncf) {
       for (int nff = 0; nff <= 1; ++nff) {
-        Model m = agreement_model();
-        m.strc.qp = medium.qp;
-        m.strc.fp = medium.fp;
-        m.strc.qs = medium.qs;
-        m.strc.fs = medium.fs;
-        m.iflt.ncf = ncf;
+        Model m = agreement_model(medium, ncf);
         m.iflt.nff = nff;
         Arrays reference = arrays_for(m);
         reference_sums(m, reference, observation_points(m), reference);
@@ -217,12 +223,7 @@ TEST(FastSum, EveryBuildOfTheKernelGivesTheBitsOfTheBaseline) {
     ++compared;
     for (const Medium& medium : media) {
       for (int ncf = 0; ncf <= 3; ++ncf) {
-        Model m = agreement_model();
-        m.strc.qp = medium.qp;
-        m.strc.fp = medium.fp;
-        m.strc.qs = medium.qs;
-        m.strc.fs = medium.fs;
-        m.iflt.ncf = ncf;
+        const Model m = agreement_model(medium, ncf);
         const Arrays baseline = [&] {
           const ScopedEnv isa("DUVORE_ISA", "baseline");
           return fast_sums(m);

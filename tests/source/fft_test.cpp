@@ -141,23 +141,13 @@ std::vector<C> bit_test_data(int n, int kind) {
   return a;
 }
 
-const char* name(FftKernel kernel) {
-  switch (kernel) {
-    case FftKernel::scalar:
-      return "scalar";
-    case FftKernel::sse2:
-      return "sse2";
-    default:
-      return "avx2";
-  }
-}
-
 TEST(Fft, EveryKernelIsBitForBitTheClassicForm) {
   // Same twiddle arguments, same cos and sin, same products and sums per butterfly, whether one,
   // two or four butterflies go at a time: nothing may differ, down to the signs of zeros.
   for (FftKernel kernel : {FftKernel::scalar, FftKernel::sse2, FftKernel::avx2}) {
     if (!fft_kernel_available(kernel)) {
-      std::printf("note: the %s kernel does not run here and is not checked\n", name(kernel));
+      std::printf("note: the %s kernel does not run here and is not checked\n",
+                  fft_kernel_name(kernel));
       continue;
     }
     for (int n = 1; n <= 8192; n *= 2) {
@@ -170,7 +160,7 @@ TEST(Fft, EveryKernelIsBitForBitTheClassicForm) {
           fft.transform(a.data(), ind);
           dwvfast(n, b.data(), ind);
           EXPECT_EQ(std::memcmp(a.data(), b.data(), a.size() * sizeof(C)), 0)
-              << name(kernel) << " " << n << " " << ind << " " << kind;
+              << fft_kernel_name(kernel) << " " << n << " " << ind << " " << kind;
         }
       }
     }
@@ -199,7 +189,7 @@ TEST(Fft, RunsTheWidestKernelUnlessToldToKeepToTheBaseline) {
   EXPECT_EQ(baseline, fft_kernel_available(FftKernel::sse2) ? FftKernel::sse2 : FftKernel::scalar);
   for (FftKernel kernel : {FftKernel::sse2, FftKernel::avx2}) {
     if (!fft_kernel_available(kernel)) {
-      EXPECT_THROW(Fft(64, kernel), std::invalid_argument) << name(kernel);
+      EXPECT_THROW(Fft(64, kernel), std::invalid_argument) << fft_kernel_name(kernel);
     }
   }
 }

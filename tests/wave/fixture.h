@@ -3,13 +3,32 @@
 #pragma once
 
 #include <array>
+#include <cmath>
 #include <complex>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <numbers>
 #include <string>
 
 namespace duvore::wave::testing {
+
+// A Gaussian pulse g(t) = exp(-(t - t0)^2 / (2 s^2)) and its derivatives, with its ordinary
+// transform G(w) = s sqrt(2 pi) exp(-s^2 w^2 / 2) exp(-i w t0).
+struct Gaussian {
+  double t0, s;
+  double g(double t) const { return std::exp(-(t - t0) * (t - t0) / (2 * s * s)); }
+  double g1(double t) const { return -(t - t0) / (s * s) * g(t); }
+  double g2(double t) const { return ((t - t0) * (t - t0) / (s * s * s * s) - 1 / (s * s)) * g(t); }
+  // Integral of g from -infinity to t.
+  double integral(double t) const {
+    return s * std::sqrt(2 * std::numbers::pi) * 0.5 * std::erfc(-(t - t0) / (s * std::sqrt(2.0)));
+  }
+  std::complex<double> spectrum(double w) const {
+    return s * std::sqrt(2 * std::numbers::pi) * std::exp(-s * s * w * w / 2) *
+           std::exp(std::complex<double>(0, -w * t0));
+  }
+};
 
 // Fortran E12.5: "0.ddddd" mantissa in [0.1, 1), the exponent as E+dd, or as +ddd without the
 // letter when it needs three digits; right-justified in 12 columns.

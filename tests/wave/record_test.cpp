@@ -5,6 +5,7 @@
 #include <numbers>
 
 #include "wave/corrections.h"
+#include "wave/fixture.h"
 #include "wave/waveform.h"
 
 namespace duvore::wave {
@@ -13,21 +14,7 @@ namespace {
 using cplx = std::complex<double>;
 constexpr double pi = std::numbers::pi;
 
-// A Gaussian g(t) = exp(-(t - t0)^2 / (2 s^2)) with its ordinary transform
-// G(w) = s sqrt(2 pi) exp(-s^2 w^2 / 2) exp(-i w t0).
-struct Gaussian {
-  double t0, s;
-  double g(double t) const { return std::exp(-(t - t0) * (t - t0) / (2 * s * s)); }
-  double g1(double t) const { return -(t - t0) / (s * s) * g(t); }
-  double g2(double t) const { return ((t - t0) * (t - t0) / (s * s * s * s) - 1 / (s * s)) * g(t); }
-  // Integral of g from -infinity to t.
-  double integral(double t) const {
-    return s * std::sqrt(2 * pi) * 0.5 * std::erfc(-(t - t0) / (s * std::sqrt(2.0)));
-  }
-  cplx spectrum(double w) const {
-    return s * std::sqrt(2 * pi) * std::exp(-s * s * w * w / 2) * std::exp(cplx(0, -w * t0));
-  }
-};
+using testing::Gaussian;
 
 // The file's spectra of an acceleration with transform a(w): nom frequencies k pi / (nom dt).
 ResultSpectra spectra_of(int nom, double dt, const std::function<cplx(double)>& a) {

@@ -14,17 +14,7 @@ namespace {
 using cplx = std::complex<double>;
 constexpr double pi = std::numbers::pi;
 
-// A Gaussian pulse g(t) = exp(-(t - t0)^2 / (2 s^2)) and its derivatives, with the ordinary
-// transform G(w) = s sqrt(2 pi) exp(-s^2 w^2 / 2) exp(-i w t0).
-struct Gaussian {
-  double t0, s;
-  double g(double t) const { return std::exp(-(t - t0) * (t - t0) / (2 * s * s)); }
-  double g1(double t) const { return -(t - t0) / (s * s) * g(t); }
-  double g2(double t) const { return ((t - t0) * (t - t0) / (s * s * s * s) - 1 / (s * s)) * g(t); }
-  cplx spectrum(double w) const {  // transform of g
-    return s * std::sqrt(2 * pi) * std::exp(-s * s * w * w / 2) * std::exp(cplx(0, -w * t0));
-  }
-};
+using testing::Gaussian;
 
 // In the file's convention: "changed" files hold the ordinary transform, "unchanged" files its
 // conjugate (a delay multiplies by exp(+i w T)).
