@@ -76,6 +76,8 @@ void simulate(RunContext& ctx) {
   spectra.allocate_spectra(m.freq.nom, m.obs.nob);
   hkqvw(ctx, m, sources, spectra);
   stage_done(ctx, "synthesis");
+  // No success with motion that no earthquake produces.
+  check_motion_of_an_earthquake(ctx, m, spectra);
 
   // Result file, formatted while the side files may still be written.
   otdat(ctx, m, spectra, [&] { source_files.get(); });
