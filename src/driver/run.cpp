@@ -6,6 +6,7 @@
 
 #include "fmtio/io_error.h"
 #include "fmtio/list_input.h"
+#include "fmtio/printable.h"
 #include "fmtio/stop.h"
 #include "green/hkqvw.h"
 #include "input/fault_model.h"
@@ -96,14 +97,14 @@ ExitStatus run(RunContext& ctx) {
     status = ExitStatus::stopped;
   } catch (const fmtio::IoError& error) {
     ctx.streams.out.flush();
-    ctx.streams.err << "duvore2013: " << error.what() << '\n';
+    ctx.streams.err << "duvore2013: " << fmtio::printable(error.what(), true) << '\n';
     status = ExitStatus::io_error;
   }
   ctx.streams.out.flush();
   try {
     ctx.run_listing.flush();
   } catch (const fmtio::IoError& error) {
-    ctx.streams.err << "duvore2013: " << error.what() << '\n';
+    ctx.streams.err << "duvore2013: " << fmtio::printable(error.what(), true) << '\n';
     status = ExitStatus::io_error;
   }
   return status;
