@@ -8,6 +8,7 @@
 #include "input/fault_model.h"
 #include "input/indat.h"
 #include "input/input_checks.h"
+#include "random/ran0.h"
 
 namespace duvore {
 
@@ -37,6 +38,10 @@ long long rupture_draws(const Scenario& s) { return s.model.iflt.nf - 1; }
 long long phase_draws(const Scenario& s) {
   const long long computed = s.model.nboore.isame < 0 ? 1 : s.model.iflt.nf;
   return computed * 2 * (static_cast<long long>(s.model.freq.nom) + 1);
+}
+
+std::int32_t stream_state_after(std::int32_t state, std::uint64_t draws) {
+  return ran0_skip(state, draws);
 }
 
 SourceFunctions compute_source_functions(const Scenario& s, std::int32_t iseed,

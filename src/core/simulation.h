@@ -49,6 +49,10 @@ Scenario with_rupture_seed(const Scenario& s, std::int32_t idumdtime);
 long long rupture_draws(const Scenario& s);
 long long phase_draws(const Scenario& s);
 
+// The state of a random stream (the phase or the rupture-time stream) after `draws` draws from
+// state `state`, found without making them: where a later realization's streams start.
+std::int32_t stream_state_after(std::int32_t state, std::uint64_t draws);
+
 // Both sets of source functions of every sub-fault, drawing the phases from the phase stream at
 // state `iseed` (s.model.nboore.iseed is the input file's). `sato_point` matters only for the
 // Sato envelope of a fault of one sub-fault, which takes its distance from the hypocentre (the
