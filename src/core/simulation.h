@@ -25,7 +25,7 @@
 #include <iosfwd>
 #include <span>
 
-#include "green/hkqvw.h"
+#include "green/synthesize.h"
 #include "model/model.h"
 #include "model/tables.h"
 #include "source/source.h"
