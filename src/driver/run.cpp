@@ -19,6 +19,7 @@
 #include "output/summary.h"
 #include "source/envelope.h"
 #include "source/source.h"
+#include "source/source_stage.h"
 
 namespace duvore {
 
