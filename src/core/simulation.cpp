@@ -3,10 +3,10 @@
 #include <cstddef>
 #include <string>
 
+#include "core/reading.h"
 #include "fmtio/list_input.h"
 #include "fmtio/transcript.h"
 #include "input/fault_model.h"
-#include "input/indat.h"
 #include "input/input_checks.h"
 #include "random/ran0.h"
 
@@ -16,12 +16,7 @@ Scenario read_scenario(const std::filesystem::path& input_file, std::ostream& wa
   fmtio::SilentTranscript silent;
   fmtio::ListReader in =
       fmtio::ListReader::open(input_file.string(), input_file.string(), warnings);
-  Scenario s;
-  indat_fault(in, silent, s);
-  s.summary = build_fault_model(s.model, s.fault).summary;
-  check_fault_model(silent, s.model, s.fault);
-  indat_run(in, silent, s);
-  return s;
+  return read_scenario(in, silent);
 }
 
 Scenario with_rupture_seed(const Scenario& s, std::int32_t idumdtime) {
