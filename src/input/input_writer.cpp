@@ -1,9 +1,9 @@
 #include "input/input_writer.h"
 
+#include <bit>
 #include <charconv>
 #include <climits>
 #include <cmath>
-#include <cstdio>
 #include <stdexcept>
 
 #include "model/constants.h"
@@ -12,10 +12,15 @@ namespace duvore {
 
 namespace {
 
+// The shortest decimal text that reads back to v.
 std::string number(double v) {
   char buf[40];
-  std::snprintf(buf, sizeof buf, "%.17g", v);
-  return buf;
+  const auto result = std::to_chars(buf, buf + sizeof buf, v);
+  return {buf, result.ptr};
+}
+
+bool same_bits(double a, double b) {
+  return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
 }
 
 double read_back(const std::string& text) {
@@ -56,23 +61,17 @@ std::string integer(long long v) { return std::to_string(v); }
 }  // namespace
 
 std::string degrees_text(double rad) {
+  // The quotient and its neighbours, nearest first; one of them converts back exactly for
+  // every angle the input stage can have produced.
   const double guess = rad * 360 / constants::two_pi;
-  // The nearest doubles around the quotient; one of them converts back exactly for every angle
-  // the input stage can have produced.
-  double d = guess;
-  for (int i = 0; i < 8; ++i) d = std::nextafter(d, -INFINITY);
-  for (int i = 0; i <= 16; ++i, d = std::nextafter(d, INFINITY)) {
-    const std::string text = number(d);
-    if (constants::radians(read_back(text)) == rad) {
-      // The shortest text that gives the same double, when there is one: 90 rather than
-      // 90.000000000000014.
-      for (int digits = 1; digits < 17; ++digits) {
-        char buf[40];
-        std::snprintf(buf, sizeof buf, "%.*g", digits, d);
-        if (constants::radians(read_back(buf)) == rad) return buf;
-      }
-      return text;
+  double up = guess, down = guess;
+  for (int i = 0; i <= 16; ++i) {
+    for (const double d : {up, down}) {
+      const std::string text = number(d);
+      if (same_bits(constants::radians(read_back(text)), rad)) return text;
     }
+    up = std::nextafter(up, INFINITY);
+    down = std::nextafter(down, -INFINITY);
   }
   throw std::invalid_argument("no number of degrees gives the angle " + number(rad) + " rad");
 }

@@ -1,8 +1,9 @@
 // A scenario written back as an input file in the program's own layout (README, "The input
-// file"), such that reading it gives the same scenario: every real number is written with 17
-// significant digits (which the reader, std::from_chars, reads back to the same double), every
-// angle as a number of degrees that the input stage's conversion turns into the same radians.
-// Used by duvore-ensemble to write each realization as a file duvore2013 runs.
+// file"), such that reading it gives the same scenario: every real number is written in the
+// shortest decimal form that reads back to the same double (std::to_chars; the reader rounds
+// correctly), every angle as a number of degrees that the input stage's conversion turns into
+// the same radians. Used by duvore-ensemble to write each realization as a file duvore2013
+// runs.
 #pragma once
 
 #include <cstdint>
