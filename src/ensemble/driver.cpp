@@ -319,6 +319,26 @@ void write_comparison(const Options& o, const Setup& s, const Assembly& a, const
   std::string n = notes;
   n.replace(0, n.find(" | "), "mean over the sites and " + range);
   c.plot_bias((a.dir / "gmpe-bias.png").string(), title, n);
+
+  const std::vector<SigmaSplit::Row> split = c.sigma_split().rows();
+  std::vector<std::string> sh(h.begin(), h.end() - 1);
+  sh.emplace_back(
+      "residual d = ln(value / median) of every site and realization, split as the models split "
+      "sigma (Al Atik et al., 2010, Seismol. Res. Lett. 81(5)): bias = mean of d; tau = standard "
+      "deviation over the realizations of the event term (the realization's mean d over the "
+      "sites); phi = that of d less the event term; sigma = sqrt(tau^2 + phi^2); phi_S2S = that "
+      "of the sites' mean d over the realizations; phi_SS = phi without the site terms (the "
+      "spread of one site over the realizations); model_* = the model's, mean over the sites");
+  write_text(a.dir / "gmpe-sigma.csv", sigma_csv(sh, split, c.models()));
+  char sigma_title[200];
+  std::snprintf(sigma_title, sizeof sigma_title,
+                "ensemble sigma split vs. models: Mw %.2f, %zu sites, %d realizations", eq.mw,
+                s.sites.size(), o.realizations);
+  try {
+    plot_sigma((a.dir / "gmpe-sigma.png").string(), split, c.models(), sigma_title, n);
+  } catch (const wave::WaveError& e) {
+    throw output_error(e.what());
+  }
 }
 
 void write_outputs(const Options& o, const Setup& s, const Plan& plan, const fs::path& dir,
@@ -398,7 +418,8 @@ void write_outputs(const Options& o, const Setup& s, const Plan& plan, const fs:
   out << "  written to " << dir.string()
       << ": sites.csv, intensity-measures.csv, statistics.csv, sitemesh.csv, gmf-data.csv, "
          "map-PGA.png, map-PSA-1.0s.png, "
-      << (comparison ? "gmpe-residuals.csv, gmpe-bias.png, " : "") << "run.json\n";
+      << (comparison ? "gmpe-residuals.csv, gmpe-bias.png, gmpe-sigma.csv, gmpe-sigma.png, " : "")
+      << "run.json\n";
 }
 
 void report(std::ostream& err, const Comm& comm, const std::string& message) {

@@ -50,7 +50,7 @@ void GmpeComparison::add_site(std::size_t site, std::span<const double* const> r
     each.push_back(wave::compare(one, vs30, {point_measures(v, periods_)}, models_));
   if (each.empty()) return;
   const std::size_t nr = each.size();
-  std::vector<double> series(nr);
+  std::vector<double> series(nr), residuals(nr);
   for (std::size_t k = 0; k < each.front().size(); ++k) {
     Row r;
     r.site = site;
@@ -59,8 +59,10 @@ void GmpeComparison::add_site(std::size_t site, std::span<const double* const> r
     double sum = 0;
     for (std::size_t i = 0; i < nr; ++i) {
       series[i] = each[i][k].simulated;
+      residuals[i] = each[i][k].residual;
       sum += each[i][k].residual;
     }
+    sigma_.add(k, r.row.measure, r.row.model, residuals, r.row.prediction);
     r.mean_residual = sum / static_cast<double>(nr);
     r.row.simulated =
         summarize(series).geometric_mean.value_or(std::numeric_limits<double>::quiet_NaN());

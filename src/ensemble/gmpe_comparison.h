@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "ensemble/measures.h"
+#include "ensemble/sigma_split.h"
 #include "ensemble/sites.h"
 #include "wave/comparison.h"
 
@@ -39,6 +40,8 @@ class GmpeComparison {
   };
   const std::vector<Row>& rows() const { return rows_; }
   const wave::Models& models() const { return models_; }
+  // The residuals split into between- and within-realization parts.
+  const SigmaSplit& sigma_split() const { return sigma_; }
 
   // gmpe-residuals.csv: comment lines, then one row per site, measure and model.
   std::string residual_csv(const std::vector<std::string>& header,
@@ -59,6 +62,7 @@ class GmpeComparison {
   std::vector<double> periods_;
   wave::Models models_;
   std::vector<Row> rows_;
+  SigmaSplit sigma_;
 };
 
 }  // namespace duvore::ensemble
