@@ -4,12 +4,17 @@
 # duvore-wave needs. MPI is optional: with Open MPI found (Debian: libopenmpi-dev, openmpi-bin)
 # the program runs under mpirun; without it, it runs on the threads of one process alone.
 
-duvore_library(ensemble SOURCES comm.cpp driver.cpp geometry.cpp gmpe_comparison.cpp maps.cpp
+include(${CMAKE_CURRENT_LIST_DIR}/build_identity.cmake)
+duvore_library(ensemble SOURCES build_identity.cpp comm.cpp driver.cpp geometry.cpp
+                                gmpe_comparison.cpp maps.cpp output_folder.cpp
                                 sigma_split.cpp
                                 measures.cpp options.cpp outputs.cpp parts.cpp plan.cpp seeds.cpp
                                 sha256.cpp simulation_link.cpp sites.cpp statistics.cpp
                DEPENDS duvore_core duvore_wave duvore_gmpe duvore_fmtio)
-target_compile_definitions(duvore_ensemble PRIVATE DUVORE_VERSION="${PROJECT_VERSION}")
+# Only the one file that holds the identity is compiled again when the revision changes.
+set_source_files_properties(${CMAKE_CURRENT_SOURCE_DIR}/src/ensemble/build_identity.cpp
+  PROPERTIES COMPILE_DEFINITIONS
+  "DUVORE_VERSION=\"${PROJECT_VERSION}\";DUVORE_REVISION=\"${duvore_revision}\"")
 if(OpenMP_CXX_FOUND)
   target_link_libraries(duvore_ensemble PUBLIC OpenMP::OpenMP_CXX)
 endif()
@@ -39,7 +44,8 @@ target_link_libraries(duvore-ensemble PRIVATE duvore_ensemble duvore_lsan_suppre
 
 if(DUVORE_TESTS)
   duvore_tests(ensemble SOURCES distribution_test.cpp ensemble_test.cpp geometry_test.cpp
-                               options_test.cpp outputs_test.cpp realization_zero_test.cpp
+                               options_test.cpp output_folder_test.cpp outputs_test.cpp
+                               realization_zero_test.cpp
                                seeds_test.cpp sigma_split_test.cpp sites_test.cpp
                DEPENDS duvore_ensemble duvore_driver)
   target_compile_definitions(test_ensemble PRIVATE

@@ -12,9 +12,11 @@
 #include <string>
 #include <vector>
 
+#include "ensemble/build_identity.h"
 #include "ensemble/gmpe_comparison.h"
 #include "ensemble/maps.h"
 #include "ensemble/measures.h"
+#include "ensemble/output_folder.h"
 #include "ensemble/outputs.h"
 #include "ensemble/parts.h"
 #include "ensemble/plan.h"
@@ -24,10 +26,6 @@
 #include "fmtio/printable.h"
 #include "wave/corrections.h"
 #include "wave/wave_error.h"
-
-#ifndef DUVORE_VERSION
-#define DUVORE_VERSION "unknown"
-#endif
 
 namespace duvore::ensemble {
 
@@ -42,6 +40,7 @@ struct Setup {
   std::unique_ptr<Measurer> measurer;
   RunInfo info;
   std::string run_json;
+  std::uint64_t key = 0;  // the run's key in its part files (run_key of run_json)
 };
 
 std::string file_name(const std::string& path) { return fs::path(path).filename().string(); }
@@ -51,7 +50,8 @@ std::unique_ptr<Setup> prepare(const Options& o, std::ostream& warnings) {
   s->simulation = std::make_unique<Simulation>(o.input_file, warnings);
   const ScenarioFacts& f = s->simulation->facts();
   RunInfo& info = s->info;
-  info.version = DUVORE_VERSION;
+  info.version = build_version();
+  info.revision = build_revision();
   info.input_name = file_name(o.input_file);
   info.input_digest = sha256_of_file(o.input_file);
   if (!o.sites_file.empty()) {
@@ -100,6 +100,7 @@ std::unique_ptr<Setup> prepare(const Options& o, std::ostream& warnings) {
   info.options = &o;
   info.facts = &f;
   s->run_json = run_json(info);
+  s->key = run_key(s->run_json);
   return s;
 }
 
@@ -118,46 +119,96 @@ bool folder_has_entries(const fs::path& dir) {
 // What rank 0 found in the output folder.
 enum class FolderState { work, complete };
 
-// Checks the output folder against this run, clears it with --start-over, creates DIR/parts
-// with the run's description and returns the tasks whose results are not yet committed.
-FolderState prepare_folder(const Options& o, const Setup& s, const Plan& plan, const fs::path& dir,
-                           std::vector<std::int64_t>& pending) {
+// The value of "revision" in a run description, or "" where it has none (an earlier version).
+std::string revision_in(const std::string& run_description) {
+  const std::string key = "\"revision\": \"";
+  const std::size_t at = run_description.find(key);
+  if (at == std::string::npos) return {};
+  const std::size_t begin = at + key.size();
+  const std::size_t end = run_description.find('"', begin);
+  return end == std::string::npos ? std::string() : run_description.substr(begin, end - begin);
+}
+
+// Why a description found in the folder is not this run's: another build, or another run.
+std::string differs_because(const fs::path& file, const std::string& found,
+                            const std::string& mine) {
+  const std::string theirs = revision_in(found);
+  if (theirs != revision_in(mine))
+    return file.string() + " was written by another build of duvore-ensemble (source revision " +
+           (theirs.empty() ? std::string("not recorded") : theirs) + "; this build is " +
+           revision_in(mine) + "), whose results are not mixed with this build's";
+  return file.string() + " describes a different run (other input, sites or options)";
+}
+
+// How the folder stands against this run: another run's description (why non-empty), and
+// whether this run's outputs are complete in it.
+struct FolderFindings {
+  std::string why;
+  bool final_exists = false;
+  bool complete = false;
+};
+
+FolderFindings inspect_folder(const Options& o, const Setup& s, const fs::path& dir) {
   const fs::path parts = dir / "parts";
   const fs::path final_json = dir / "run.json";
   const fs::path parts_json = parts / "run.json";
+  std::error_code ec;
+  FolderFindings f;
+  f.final_exists = fs::exists(final_json, ec);
+  const bool parts_key_exists = fs::exists(parts_json, ec);
+  if (f.final_exists) {
+    const std::string found = read_whole(final_json);
+    if (found != s.run_json) f.why = differs_because(final_json, found, s.run_json);
+  }
+  if (f.why.empty() && parts_key_exists) {
+    const std::string found = read_whole(parts_json);
+    if (found != s.run_json) f.why = differs_because(parts_json, found, s.run_json);
+  }
+  if (f.why.empty() && !parts_key_exists && folder_has_entries(parts))
+    f.why = parts.string() + " holds files of an unknown run";
+  if (f.why.empty() && f.final_exists) {
+    bool all = true;
+    for (const char* name : output_names) all = all && fs::exists(dir / name, ec);
+    if (o.gmpe)
+      for (const char* name : gmpe_output_names) all = all && fs::exists(dir / name, ec);
+    f.complete = all;
+  }
+  return f;
+}
+
+// Checks the output folder against this run: no output may replace an input, and the folder
+// must be this run's (or --start-over given). Unless the run is complete there already, takes
+// the folder's lock (held by `lock` until the run ends), clears it with --start-over, creates
+// DIR/parts with the run's description, checks that both folders take files and returns the
+// tasks whose results are not yet committed. Nothing is computed before this.
+FolderState prepare_folder(const Options& o, const Setup& s, const Plan& plan, const fs::path& dir,
+                           std::optional<FolderLock>& lock, std::vector<std::int64_t>& pending) {
+  const fs::path parts = dir / "parts";
+  const fs::path final_json = dir / "run.json";
+  const fs::path parts_json = parts / "run.json";
+  std::vector<std::string> inputs = {o.input_file, o.sites_file, o.site_file};
+  refuse_replacing_inputs(dir, inputs);
   std::error_code ec;
   fs::create_directories(dir, ec);
   if (ec || !fs::is_directory(dir))
     throw output_error(dir.string() + ": cannot create the output folder");
 
-  const bool final_exists = fs::exists(final_json, ec);
-  const bool parts_key_exists = fs::exists(parts_json, ec);
-  bool foreign = false;
-  std::string why;
-  if (final_exists && read_whole(final_json) != s.run_json) {
-    foreign = true;
-    why = final_json.string() + " describes a different run";
-  } else if (parts_key_exists && read_whole(parts_json) != s.run_json) {
-    foreign = true;
-    why = parts_json.string() + " describes a different run";
-  } else if (!parts_key_exists && folder_has_entries(parts)) {
-    foreign = true;
-    why = parts.string() + " holds files of an unknown run";
+  // Looked at once before the lock (a complete folder needs no lock and may be read-only) and
+  // again under it, since another run may have changed the folder meanwhile.
+  FolderFindings f;
+  for (int pass = 0; pass < 2; ++pass) {
+    f = inspect_folder(o, s, dir);
+    if (!f.why.empty() && !o.start_over)
+      throw Failure(Exit::stopped,
+                    f.why + "; give another -o DIR, or --start-over to replace what is there");
+    if (f.complete && !o.start_over) return FolderState::complete;
+    if (pass == 0) lock.emplace(dir);
   }
-  if (foreign && !o.start_over)
-    throw Failure(Exit::stopped, why +
-                                     " (other input, sites or options); give another -o DIR, "
-                                     "or --start-over to replace what is there");
   if (o.start_over) {
     fs::remove_all(parts, ec);
     for (const char* name : output_names) fs::remove(dir / name, ec);
     for (const char* name : gmpe_output_names) fs::remove(dir / name, ec);
-  } else if (final_exists) {
-    bool all = true;
-    for (const char* name : output_names) all = all && fs::exists(dir / name, ec);
-    if (o.gmpe)
-      for (const char* name : gmpe_output_names) all = all && fs::exists(dir / name, ec);
-    if (all) return FolderState::complete;
+  } else if (f.final_exists) {
     // Outputs are missing: the run is done again, and run.json, which marks a complete run,
     // goes until it is.
     fs::remove(final_json, ec);
@@ -173,12 +224,15 @@ FolderState prepare_folder(const Options& o, const Setup& s, const Plan& plan, c
   fs::create_directories(parts, ec);
   if (ec || !fs::is_directory(parts))
     throw output_error(parts.string() + ": cannot create the folder");
+  // A folder that takes no files is found now, not after the first task.
+  check_writable(dir);
+  check_writable(parts);
   if (!fs::exists(parts_json, ec)) write_text(parts_json, s.run_json);
 
   pending.clear();
   const int columns = s.measurer->columns();
   for (std::int64_t i = 0; i < plan.tasks(); ++i)
-    if (!read_part(parts, plan.task(i), columns)) pending.push_back(i);
+    if (!read_part(parts, plan.task(i), columns, s.key)) pending.push_back(i);
   return FolderState::work;
 }
 
@@ -195,9 +249,10 @@ std::string describe(const Task& t) {
 // Rank 0's bookkeeping of committed tasks, with a progress line per task.
 class Collector {
  public:
-  Collector(const fs::path& parts, const Plan& plan, int columns, std::int64_t pending,
-            std::ostream& out)
+  Collector(const fs::path& parts, const Plan& plan, int columns, std::uint64_t key,
+            std::int64_t pending, std::ostream& out)
       : parts_(parts),
+        key_(key),
         plan_(plan),
         columns_(columns),
         pending_(pending),
@@ -210,7 +265,7 @@ class Collector {
       throw output_error("the result of " + describe(task) + " from rank " + std::to_string(from) +
                          " has the wrong size");
     try {
-      write_part(parts_, task, columns_, values);
+      write_part(parts_, task, columns_, values, key_);
     } catch (const Failure& f) {
       throw TaskFailure(f.status, "the task of " + describe(task) + " failed: " + f.what());
     }
@@ -242,6 +297,7 @@ class Collector {
 
  private:
   fs::path parts_;
+  std::uint64_t key_;
   const Plan& plan_;
   int columns_;
   std::int64_t pending_, committed_ = 0;
@@ -348,6 +404,7 @@ void write_outputs(const Options& o, const Setup& s, const Plan& plan, const fs:
   Assembly a;
   a.dir = dir;
   a.parts_dir = dir / "parts";
+  a.run_key = s.key;
   a.sites = &s.sites;
   a.plan = &plan;
   a.measurer = s.measurer.get();
@@ -454,10 +511,11 @@ Exit run_ensemble(const Options& o, Comm& comm, std::ostream& out, std::ostream&
   const Plan plan(o.first, o.realizations, static_cast<std::int64_t>(s.sites.size()), o.block);
   const fs::path dir = output_folder(o);
   std::vector<std::int64_t> pending;
-  int state = 0;  // rank 0's verdict: 0 work, -1 complete, else an exit status
+  std::optional<FolderLock> lock;  // rank 0's, on the output folder, until the run ends
+  int state = 0;                   // rank 0's verdict: 0 work, -1 complete, else an exit status
   if (root) {
     try {
-      if (prepare_folder(o, s, plan, dir, pending) == FolderState::complete) state = -1;
+      if (prepare_folder(o, s, plan, dir, lock, pending) == FolderState::complete) state = -1;
     } catch (const Failure& f) {
       report(err, comm, f.what());
       state = static_cast<int>(f.status);
@@ -482,7 +540,8 @@ Exit run_ensemble(const Options& o, Comm& comm, std::ostream& out, std::ostream&
         << " sub-faults, nom " << f.nom << "\n"
         << std::flush;
   }
-  Collector collector(dir / "parts", plan, columns, static_cast<std::int64_t>(pending.size()), out);
+  Collector collector(dir / "parts", plan, columns, s.key,
+                      static_cast<std::int64_t>(pending.size()), out);
   Computer computer(s, plan);
   for (const std::int64_t index : share_of_rank(pending, comm.rank(), comm.size())) {
     const Task task = plan.task(index);

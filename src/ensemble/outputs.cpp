@@ -26,7 +26,8 @@ void append_comments(std::string& out, const std::vector<std::string>& header) {
 }
 
 std::vector<double> read_task(const Assembly& a, const Task& task) {
-  std::optional<std::vector<double>> values = read_part(a.parts_dir, task, a.measurer->columns());
+  std::optional<std::vector<double>> values =
+      read_part(a.parts_dir, task, a.measurer->columns(), a.run_key);
   if (!values)
     throw output_error(part_path(a.parts_dir, task).string() + ": the result of realization " +
                        std::to_string(task.realization) + ", sites " +
@@ -291,6 +292,8 @@ std::string run_json(const RunInfo& info) {
   const ScenarioFacts& f = *info.facts;
   std::string j = "{\n  \"program\": \"duvore-ensemble\",\n  \"version\": ";
   json_string(j, info.version);
+  j += ",\n  \"revision\": ";
+  json_string(j, info.revision);
   j += ",\n  \"input\": {\"file\": ";
   json_string(j, info.input_name);
   j += ", \"sha256\": ";

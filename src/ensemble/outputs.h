@@ -45,6 +45,7 @@ std::string sitemesh_csv(const std::vector<Site>& sites);
 struct Assembly {
   std::filesystem::path dir;        // the output folder
   std::filesystem::path parts_dir;  // the committed tasks
+  std::uint64_t run_key = 0;        // of the run, in its part files
   const std::vector<Site>* sites = nullptr;
   const Plan* plan = nullptr;
   const Measurer* measurer = nullptr;
@@ -70,6 +71,7 @@ Medians write_tables(const Assembly& a);
 // identifies a run that an output folder belongs to.
 struct RunInfo {
   std::string version;
+  std::string revision;  // of the sources of this build (build_identity.h)
   std::string input_name, input_digest;
   std::string sites_from;  // "input file", "--sites", "--grid"
   std::string sites_name, sites_digest;

@@ -14,7 +14,7 @@ namespace duvore::ensemble {
 
 namespace {
 
-constexpr char magic[8] = {'D', 'V', 'E', 'P', 'A', 'R', 'T', '1'};
+constexpr char magic[8] = {'D', 'V', 'E', 'P', 'A', 'R', 'T', '2'};
 
 // FNV-1a, 64 bits: enough to tell a damaged or foreign file from a good one.
 std::uint64_t checksum(std::string_view bytes) {
@@ -33,8 +33,9 @@ void put(std::string& out, T v) {
   out.append(buf, sizeof(T));
 }
 
-std::string header(const Task& task, int columns) {
+std::string header(const Task& task, int columns, std::uint64_t key) {
   std::string h(magic, sizeof magic);
+  put<std::uint64_t>(h, key);
   put<std::int32_t>(h, task.realization);
   put<std::int64_t>(h, task.first_site);
   put<std::int32_t>(h, task.count);
@@ -44,6 +45,8 @@ std::string header(const Task& task, int columns) {
 
 }  // namespace
 
+std::uint64_t run_key(std::string_view run_description) { return checksum(run_description); }
+
 std::filesystem::path part_path(const std::filesystem::path& parts_dir, const Task& task) {
   char name[64];
   std::snprintf(name, sizeof name, "r%04d-s%08lld-n%d.part", task.realization,
@@ -52,8 +55,8 @@ std::filesystem::path part_path(const std::filesystem::path& parts_dir, const Ta
 }
 
 void write_part(const std::filesystem::path& parts_dir, const Task& task, int columns,
-                std::span<const double> values) {
-  std::string bytes = header(task, columns);
+                std::span<const double> values, std::uint64_t key) {
+  std::string bytes = header(task, columns, key);
   const std::size_t data = values.size() * sizeof(double);
   const std::size_t start = bytes.size();
   bytes.resize(start + data);
@@ -69,7 +72,7 @@ void write_part(const std::filesystem::path& parts_dir, const Task& task, int co
 }
 
 std::optional<std::vector<double>> read_part(const std::filesystem::path& parts_dir,
-                                             const Task& task, int columns) {
+                                             const Task& task, int columns, std::uint64_t key) {
   const std::filesystem::path path = part_path(parts_dir, task);
   std::error_code ec;
   if (!std::filesystem::is_regular_file(path, ec)) return std::nullopt;
@@ -81,7 +84,7 @@ std::optional<std::vector<double>> read_part(const std::filesystem::path& parts_
     return std::nullopt;
   }
   if (!in && !in.eof()) return std::nullopt;
-  const std::string h = header(task, columns);
+  const std::string h = header(task, columns, key);
   const std::size_t count =
       static_cast<std::size_t>(task.count) * static_cast<std::size_t>(columns);
   const std::size_t data = count * sizeof(double);
