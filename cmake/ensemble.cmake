@@ -8,7 +8,7 @@ duvore_library(ensemble SOURCES comm.cpp driver.cpp geometry.cpp gmpe_comparison
                                 sigma_split.cpp
                                 measures.cpp options.cpp outputs.cpp parts.cpp plan.cpp seeds.cpp
                                 sha256.cpp simulation_link.cpp sites.cpp statistics.cpp
-               DEPENDS duvore_core duvore_wave duvore_gmpe duvore_fmtio)
+               DEPENDS duvore_core duvore_wave duvore_gmpe duvore_fmtio duvore_model)
 target_compile_definitions(duvore_ensemble PRIVATE DUVORE_VERSION="${PROJECT_VERSION}")
 if(OpenMP_CXX_FOUND)
   target_link_libraries(duvore_ensemble PUBLIC OpenMP::OpenMP_CXX)
