@@ -21,6 +21,7 @@
 #include "ensemble/sha256.h"
 #include "ensemble/simulation_link.h"
 #include "ensemble/sites.h"
+#include "fmtio/printable.h"
 #include "wave/corrections.h"
 #include "wave/wave_error.h"
 
@@ -424,7 +425,7 @@ void write_outputs(const Options& o, const Setup& s, const Plan& plan, const fs:
 void report(std::ostream& err, const Comm& comm, const std::string& message) {
   err << "duvore-ensemble: ";
   if (comm.size() > 1 && comm.rank() != 0) err << "rank " << comm.rank() << ": ";
-  err << message << "\n" << std::flush;
+  err << fmtio::printable(message, true) << "\n" << std::flush;
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "core/simulation.h"
 #include "fmtio/io_error.h"
 #include "fmtio/output_file.h"
+#include "fmtio/printable.h"
 #include "fmtio/stop.h"
 #include "gmpe/model.h"
 #include "wave/comparison.h"
@@ -558,16 +559,17 @@ WaveExit report_failure(std::ostream& err) {
   try {
     throw;
   } catch (const UsageError& e) {
-    err << "duvore-wave: " << e.what() << "\n(duvore-wave --help lists the options)\n";
+    err << "duvore-wave: " << fmtio::printable(e.what(), true)
+        << "\n(duvore-wave --help lists the options)\n";
     return WaveExit::bad_usage;
   } catch (const InputStop& e) {
-    err << "duvore-wave: " << e.what() << "\n";
+    err << "duvore-wave: " << fmtio::printable(e.what(), true) << "\n";
     return WaveExit::input_stopped;
   } catch (const WriteError& e) {
-    err << "duvore-wave: " << e.what() << "\n";
+    err << "duvore-wave: " << fmtio::printable(e.what(), true) << "\n";
     return WaveExit::write_failed;
   } catch (const WaveError& e) {
-    err << "duvore-wave: " << e.what() << "\n";
+    err << "duvore-wave: " << fmtio::printable(e.what(), true) << "\n";
     return WaveExit::bad_input;
   }
 }
