@@ -35,7 +35,7 @@ else()
 endif()
 
 add_executable(duvore-ensemble src/ensemble/main.cpp)
-target_link_libraries(duvore-ensemble PRIVATE duvore_ensemble)
+target_link_libraries(duvore-ensemble PRIVATE duvore_ensemble duvore_lsan_suppressions)
 
 if(DUVORE_TESTS)
   duvore_tests(ensemble SOURCES distribution_test.cpp ensemble_test.cpp geometry_test.cpp

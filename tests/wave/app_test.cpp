@@ -291,12 +291,12 @@ TEST(DuvoreWave, ProcessesTheSimulationsResult) {
   EXPECT_LE(rotd100, std::sqrt(2.0) * std::max(pga_x, pga_y));
 
   const auto rs = csv_rows(out / "response-spectra.csv");
-  ASSERT_EQ(rs.size(), 1u + 61);
+  ASSERT_EQ(rs.size(), 1u + 71);
   EXPECT_EQ(rs[0].size(), 1u + 2 * 5);
   EXPECT_EQ(rs[0][1], "PSA-1-x(m/s2)");
   EXPECT_EQ(rs[0][10], "PSA-2-RotD100(m/s2)");
   EXPECT_NEAR(std::stod(rs[1][0]), 0.01, 1e-9);
-  EXPECT_NEAR(std::stod(rs[61][0]), 10.0, 1e-9);
+  EXPECT_NEAR(std::stod(rs[71][0]), 10.0, 1e-9);
   EXPECT_EQ(png_size(read_file(out / "response-spectra.png")),
             std::make_pair(response_plot_width, response_plot_height));
   for (const auto& entry : fs::directory_iterator(out))
@@ -346,8 +346,8 @@ TEST(DuvoreWave, ResidualTableOfASmallRun) {
   EXPECT_EQ(warnings.str(), "");
   const fs::path out = folder / "wave";
   const auto rows = csv_rows(out / "gmpe-residuals.csv");
-  // Per point: PGA and PGV by both models, PSA at the 61 periods by BSSA14.
-  ASSERT_EQ(rows.size(), 1u + 2 * (2 + 2 + 61));
+  // Per point: PGA and PGV by both models, PSA at the 71 periods by BSSA14.
+  ASSERT_EQ(rows.size(), 1u + 2 * (2 + 2 + 71));
   EXPECT_EQ(rows[0].front(), "point");
   EXPECT_EQ(rows[0].back(), "residual(ln)");
   const auto intensity = csv_rows(out / "intensity.csv");
@@ -365,11 +365,11 @@ TEST(DuvoreWave, ResidualTableOfASmallRun) {
   };
   // intensity.csv: rows x, y, z, RotD50, RotD100, JMA per point; PGA in column 2, PGV in 3.
   const double larger_pga_2 = std::max(std::stod(intensity[7][2]), std::stod(intensity[8][2]));
-  // The table: per point PGA (BSSA14, SM99), PGV (BSSA14, SM99), then PSA; point 2 from row 66.
+  // The table: per point PGA (BSSA14, SM99), PGV (BSSA14, SM99), then PSA; point 2 from row 76.
   const Want want[] = {
       {1, "PGA", "BSSA14", 5, 0, intensity[4][2]},
-      {66 + 2, "PGV", "BSSA14", std::sqrt(38.0), std::sqrt(13.0), intensity[10][3]},
-      {66 + 1, "PGA", "SM99", std::sqrt(38.0), std::sqrt(13.0), ""},
+      {76 + 2, "PGV", "BSSA14", std::sqrt(38.0), std::sqrt(13.0), intensity[10][3]},
+      {76 + 1, "PGA", "SM99", std::sqrt(38.0), std::sqrt(13.0), ""},
   };
   const gmpe::Bssa14 bssa;
   const gmpe::SiMidorikawa1999 sm;
