@@ -97,6 +97,7 @@ std::unique_ptr<Setup> prepare(const Options& o, std::ostream& warnings) {
   corrections.highpass = o.highpass;
   corrections.lowpass = o.lowpass;
   s->measurer = std::make_unique<Measurer>(std::move(corrections), o.damping, f.listing);
+  if (o.fit_kappa) s->measurer->fit_kappa(kappa_grid(s->measurer->periods()));
   info.options = &o;
   info.facts = &f;
   s->run_json = run_json(info);
@@ -171,6 +172,8 @@ FolderFindings inspect_folder(const Options& o, const Setup& s, const fs::path& 
     for (const char* name : output_names) all = all && fs::exists(dir / name, ec);
     if (o.gmpe)
       for (const char* name : gmpe_output_names) all = all && fs::exists(dir / name, ec);
+    if (o.fit_kappa)
+      for (const char* name : kappa_output_names) all = all && fs::exists(dir / name, ec);
     f.complete = all;
   }
   return f;
@@ -208,6 +211,7 @@ FolderState prepare_folder(const Options& o, const Setup& s, const Plan& plan, c
     fs::remove_all(parts, ec);
     for (const char* name : output_names) fs::remove(dir / name, ec);
     for (const char* name : gmpe_output_names) fs::remove(dir / name, ec);
+    for (const char* name : kappa_output_names) fs::remove(dir / name, ec);
   } else if (f.final_exists) {
     // Outputs are missing: the run is done again, and run.json, which marks a complete run,
     // goes until it is.
@@ -217,7 +221,8 @@ FolderState prepare_folder(const Options& o, const Setup& s, const Plan& plan, c
   for (const auto& e : fs::directory_iterator(dir, ec)) {
     const std::string name = e.path().filename().string();
     for (const auto& names : {std::span<const char* const>(output_names),
-                              std::span<const char* const>(gmpe_output_names)})
+                              std::span<const char* const>(gmpe_output_names),
+                              std::span<const char* const>(kappa_output_names)})
       for (const char* output : names)
         if (name.rfind(std::string(output) + ".tmp", 0) == 0) fs::remove(e.path(), ec);
   }
@@ -340,7 +345,7 @@ std::string units_text(const wave::UnitScale& scale, double damping) {
 
 // gmpe-residuals.csv and gmpe-bias.png, headed as duvore-wave heads them.
 void write_comparison(const Options& o, const Setup& s, const Assembly& a, const GmpeComparison& c,
-                      const std::string& range, const std::string& notes) {
+                      const std::string& range, const std::string& notes, std::ostream& out) {
   const wave::GmpeScenario& g = s.simulation->facts().gmpe;
   const gmpe::Earthquake& eq = g.earthquake;
   char vs30[64];
@@ -375,6 +380,27 @@ void write_comparison(const Options& o, const Setup& s, const Assembly& a, const
   std::string n = notes;
   n.replace(0, n.find(" | "), "mean over the sites and " + range);
   c.plot_bias((a.dir / "gmpe-bias.png").string(), title, n);
+
+  if (c.kappa_fit()) {
+    const KappaFit::Result fit = c.kappa_fit()->result();
+    const KappaGrid& grid = c.kappa_fit()->grid();
+    std::vector<std::string> kh(h.begin(), h.end() - 1);
+    kh.emplace_back(
+        "--fit-kappa: the records of every site and realization made again with exp(-pi kappa0 "
+        "f) in place of the run's kappa, kappa0 = 0 to 0.1 s in steps of 0.005 s; before = the "
+        "run's records");
+    write_text(a.dir / "gmpe-kappa.csv",
+               kappa_csv(kh, fit, grid, c.models()[c.kappa_model()]->name()));
+    write_text(a.dir / "gmpe-kappa-search.csv", kappa_search_csv(kh, fit, grid));
+    if (fit.sites > 0) {
+      char line[200];
+      std::snprintf(line, sizeof line,
+                    "  --fit-kappa: kappa0 = %.3f s; mean squared ln bias over PGA and PSA up to "
+                    "1 s %.4f before, %.4f after\n",
+                    grid.kappas[fit.best], fit.own_mean_squared, fit.mean_squared[fit.best]);
+      out << line;
+    }
+  }
 
   const std::vector<SigmaSplit::Row> split = c.sigma_split().rows();
   std::vector<std::string> sh(h.begin(), h.end() - 1);
@@ -468,7 +494,7 @@ void write_outputs(const Options& o, const Setup& s, const Plan& plan, const fs:
       throw output_error(e.what());
     }
   }
-  if (comparison) write_comparison(o, s, a, *comparison, range, notes);
+  if (comparison) write_comparison(o, s, a, *comparison, range, notes, out);
   write_text(dir / "run.json", s.run_json);
   std::error_code ec;
   fs::remove_all(dir / "parts", ec);
@@ -476,7 +502,7 @@ void write_outputs(const Options& o, const Setup& s, const Plan& plan, const fs:
       << ": sites.csv, intensity-measures.csv, statistics.csv, sitemesh.csv, gmf-data.csv, "
          "map-PGA.png, map-PSA-1.0s.png, "
       << (comparison ? "gmpe-residuals.csv, gmpe-bias.png, gmpe-sigma.csv, gmpe-sigma.png, " : "")
-      << "run.json\n";
+      << (o.fit_kappa ? "gmpe-kappa.csv, gmpe-kappa-search.csv, " : "") << "run.json\n";
 }
 
 void report(std::ostream& err, const Comm& comm, const std::string& message) {

@@ -32,7 +32,8 @@ std::string system_message(int error) { return std::strerror(error); }
 void refuse_replacing_inputs(const fs::path& dir, const std::vector<std::string>& inputs) {
   std::vector<std::string> names;
   for (const auto& list : {std::span<const char* const>(output_names),
-                           std::span<const char* const>(gmpe_output_names)})
+                           std::span<const char* const>(gmpe_output_names),
+                           std::span<const char* const>(kappa_output_names)})
     for (const char* name : list) names.emplace_back(name);
   if (const auto r = fmtio::replaced_input(dir, names, inputs)) refuse(r->output, r->input);
 

@@ -13,7 +13,7 @@ inline constexpr const char* lock_file_name = ".duvore-ensemble.lock";
 
 // Throws Failure (stopped) naming the output and the input when writing into `dir` would
 // replace one of `inputs` (the input file, the sites file, the site table): an output's file
-// (the outputs of --gmpe included, whether or not this run writes them, since --start-over
+// (the outputs of --gmpe and --fit-kappa included, whether or not this run writes them, since --start-over
 // removes them all), a temporary of one (NAME.tmp...) that a restart removes, or anything under
 // dir/parts, which a complete run and --start-over remove. Files are compared as files, not by
 // name (fmtio::same_file).
