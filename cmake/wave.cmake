@@ -5,7 +5,8 @@
 # -DDUVORE_WAVE=OFF leaves the tool out.
 
 duvore_library(wave SOURCES app.cpp comparison.cpp corrections.cpp dft.cpp exchange.cpp
-                            intensity.cpp jma.cpp plot.cpp report.cpp response.cpp result_file.cpp
+                            intensity.cpp jma.cpp output_names.cpp plot.cpp report.cpp response.cpp
+                            result_file.cpp
                             rotd.cpp time_step.cpp waveform.cpp
                DEPENDS duvore_fmtio duvore_core duvore_gmpe duvore_model)
 

@@ -19,6 +19,7 @@
 #include "wave/corrections.h"
 #include "wave/exchange.h"
 #include "wave/intensity.h"
+#include "wave/output_names.h"
 #include "wave/plot.h"
 #include "wave/report.h"
 #include "wave/response.h"
@@ -340,6 +341,7 @@ void run_wave(const Options& options, std::ostream& out) { run_wave(options, out
 
 void run_wave(const Options& options, std::ostream& out, std::ostream& warnings) {
   const ResultSpectra r = read_result_file(options.result_file);
+  refuse_replacing_inputs(options, r.nob);
   const fs::path listing = fs::path(options.result_file).parent_path() / "fort.10";
   const std::optional<std::string> listing_text = read_whole(listing);
 

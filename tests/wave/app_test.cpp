@@ -536,5 +536,46 @@ TEST(DuvoreWave, TheShippedExampleStartsAtRest) {
   }
 }
 
+// Regression: an output named like an input replaced it (a result file called intensity.csv,
+// "-o ." beside it). An output folder in which an output would be one of the run's inputs, in
+// any spelling of the path, is refused before anything is computed, and the input stays.
+TEST(DuvoreWave, OutputsNeverReplaceInputs) {
+  const TempFolder folder;
+  const std::string result = testing::result_file_text(0.5, 1, 3, 2, tagged);
+  write_file(folder / "intensity.csv", result);
+  write_file(folder / "point-002.png", result);
+  write_file(folder / "fort.10", changed_listing);
+  write_file(folder / "response-spectra.csv", "0.1 1\n100 1\n");
+  fs::create_directory(folder / "sub");
+  write_file(folder / "sub" / "grfault.axyz", result);
+  write_file(folder / "sub" / "fort.10", changed_listing);
+  fs::create_hard_link(folder / "sub" / "fort.10", folder / "sub" / "point-001.csv");
+  const struct {
+    std::string args;
+    std::string message;
+  } cases[] = {
+      {"intensity.csv -o .", "-o: ./intensity.csv would replace the input intensity.csv"},
+      {"point-002.png -o sub/..", "-o: sub/../point-002.png would replace the input point-002.png"},
+      {"sub/grfault.axyz --site response-spectra.csv -o .",
+       "-o: ./response-spectra.csv would replace the input response-spectra.csv"},
+      {"sub/grfault.axyz -o sub", "-o: sub/point-001.csv would replace the input sub/fort.10"},
+  };
+  for (const auto& c : cases) {
+    const Outcome o = run_tool(folder, c.args);
+    EXPECT_EQ(o.status, 1) << c.args << "\n" << o.err;
+    EXPECT_EQ(o.err, "duvore-wave: " + c.message +
+                         " (the same file); give another -o DIR\n(duvore-wave --help lists the "
+                         "options)\n")
+        << c.args;
+    EXPECT_EQ(o.out, "") << c.args;
+  }
+  EXPECT_EQ(read_file(folder / "intensity.csv"), result);
+  EXPECT_EQ(read_file(folder / "point-002.png"), result);
+  EXPECT_EQ(read_file(folder / "response-spectra.csv"), "0.1 1\n100 1\n");
+  EXPECT_EQ(read_file(folder / "sub" / "fort.10"), changed_listing);
+  // The same inputs into a folder of their own run.
+  EXPECT_EQ(run_tool(folder, "sub/grfault.axyz -o out").status, 0);
+}
+
 }  // namespace
 }  // namespace duvore::wave
