@@ -1,6 +1,9 @@
-# libFuzzer targets for the list-directed reader and for whole runs on arbitrary input files.
-# They need clang: configure with CC=clang CXX=clang++ and DUVORE_FUZZ=ON, then build the
-# targets fuzz_list_reader and fuzz_run and start them with fuzz/run.sh.
+# libFuzzer targets for the list-directed reader, for whole runs on arbitrary input files, for
+# duvore-ensemble's sites file and for the command lines of both study programs. They need
+# clang: configure with CC=clang CXX=clang++ and DUVORE_FUZZ=ON (the last two need the
+# companion tool and the ensemble, DUVORE_WAVE=ON, best without MPI: DUVORE_MPI=OFF), then build
+# the targets fuzz_list_reader, fuzz_run, fuzz_sites and fuzz_options and start them with
+# fuzz/run.sh.
 if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
   message(WARNING "The fuzz targets need clang (libFuzzer); they are left out of this build.")
   return()
@@ -29,3 +32,13 @@ duvore_fuzz_target(fuzz_list_reader ${CMAKE_CURRENT_LIST_DIR}/list_reader_fuzz.c
 target_link_libraries(fuzz_list_reader PRIVATE duvore_fmtio)
 duvore_fuzz_target(fuzz_run ${CMAKE_CURRENT_LIST_DIR}/run_fuzz.cpp)
 target_link_libraries(fuzz_run PRIVATE duvore_driver)
+
+# The sites file and the options of duvore-ensemble and duvore-wave, where those are built.
+if(TARGET duvore_ensemble)
+  duvore_fuzz_target(fuzz_sites ${CMAKE_CURRENT_LIST_DIR}/sites_fuzz.cpp)
+  target_link_libraries(fuzz_sites PRIVATE duvore_ensemble)
+  duvore_fuzz_target(fuzz_options ${CMAKE_CURRENT_LIST_DIR}/options_fuzz.cpp)
+  target_link_libraries(fuzz_options PRIVATE duvore_ensemble duvore_wave)
+else()
+  message(WARNING "fuzz_sites and fuzz_options need duvore-ensemble (DUVORE_WAVE=ON); left out.")
+endif()

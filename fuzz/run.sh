@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Runs each fuzz target for a bounded time (seconds, default 60) from the checked-in seed
-# corpus. New corpus entries go to a scratch folder, so the checked-in corpus stays small;
+# Runs each fuzz target (the list-directed reader, whole runs, duvore-ensemble's sites file,
+# the options of duvore-ensemble and duvore-wave) for a bounded time (seconds, default 60) from
+# the checked-in seed corpus. New corpus entries go to a scratch folder, so the checked-in corpus stays small;
 # findings (crash-*, timeout-*, leak-*, oom-*) go to fuzz-out/findings/ and fail the script.
 #   bash fuzz/run.sh [seconds] [build folder, default build-fuzz] [more libFuzzer options]
 # e.g. -fork=2 -ignore_crashes=1 goes on after a finding and collects every one.
@@ -14,7 +15,7 @@ mkdir -p "$findings"
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 status=0
-for target in list_reader run; do
+for target in list_reader run sites options; do
   binary="$build/fuzz_$target"
   [[ -x $binary ]] || binary=$(find "$build" -name "fuzz_$target" -type f -perm -u+x | head -n1)
   if [[ ! -x $binary ]]; then

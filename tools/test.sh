@@ -30,7 +30,9 @@ cmake --build build-sanitize -j2
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir build-sanitize --output-on-failure -j2
 bash tools/tidy.sh build
+# The fuzz build has the companion tool and the ensemble (for the sites file and the options),
+# without MPI, whose allocations for the life of the process the leak check would report.
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDUVORE_FUZZ=ON \
-  -DDUVORE_TESTS=OFF -DDUVORE_WAVE=OFF -DDUVORE_BENCH=OFF >/dev/null
-cmake --build build-fuzz -j2 --target fuzz_list_reader fuzz_run
+  -DDUVORE_TESTS=OFF -DDUVORE_WAVE=ON -DDUVORE_MPI=OFF -DDUVORE_BENCH=OFF >/dev/null
+cmake --build build-fuzz -j2 --target fuzz_list_reader fuzz_run fuzz_sites fuzz_options
 bash fuzz/run.sh 20 build-fuzz
