@@ -292,6 +292,16 @@ TEST(InputErrors, MissingFile) {
             "duvore2013: absent.csv: cannot open the input file: No such file or directory\n");
 }
 
+// A file name with an escape sequence reaches the terminal spelled out, not raw.
+TEST(InputErrors, ControlCharactersOfAFileNameAreSpelledOut) {
+  TempFolder folder;
+  const RunResult r = run_program(folder, "abs\x1B[2Jent\r.csv\n");
+  EXPECT_EQ(r.status, ExitStatus::io_error);
+  EXPECT_EQ(r.err,
+            "duvore2013: abs\\x1B[2Jent\\r.csv: cannot open the input file: No such file or "
+            "directory\n");
+}
+
 TEST(InputErrors, NoFileNameOnTheConsole) {
   TempFolder folder;
   const RunResult r = run_program(folder, "");
