@@ -39,7 +39,7 @@ target_link_libraries(duvore-ensemble PRIVATE duvore_ensemble)
 if(DUVORE_TESTS)
   duvore_tests(ensemble SOURCES distribution_test.cpp ensemble_test.cpp geometry_test.cpp
                                options_test.cpp outputs_test.cpp realization_zero_test.cpp
-                               seeds_test.cpp sites_test.cpp
+                               seeds_test.cpp sites_test.cpp variation_test.cpp
                DEPENDS duvore_ensemble duvore_driver)
   target_compile_definitions(test_ensemble PRIVATE
     DUVORE_ENSEMBLE_EXECUTABLE="$<TARGET_FILE:duvore-ensemble>"

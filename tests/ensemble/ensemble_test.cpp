@@ -21,7 +21,7 @@ TEST(EnsembleProgram, HelpListsTheOptions) {
   for (const char* option :
        {"--sites", "--grid", "--realizations", "--first", "--free-surface", "--site", "--highpass",
         "--lowpass", "--damping", "--units", "--gmpe", "--vs30", "--block", "-o DIR",
-        "--start-over"})
+        "--start-over", "--vary LIST", "--stress-sigma", "--write-inputs"})
     EXPECT_NE(o.out.find(option), std::string::npos) << option;
 }
 
