@@ -51,6 +51,7 @@ Scenario modified_example(const TempFolder& dir, bool same_phases = false) {
 
 std::vector<Point> points_of(const Model& m) {
   std::vector<Point> p;
+  p.reserve(static_cast<std::size_t>(m.obs.nob));
   for (int i = 0; i < m.obs.nob; ++i) p.push_back(m.point(i));
   return p;
 }
