@@ -7,6 +7,7 @@
 #include "fmtio/transcript.h"
 #include "input/fault_model.h"
 #include "input/input_checks.h"
+#include "input/input_writer.h"
 #include "model/derived.h"
 
 namespace duvore {
@@ -79,6 +80,11 @@ Scenario RuptureVariation::realization(int realization, std::int32_t idumdtime) 
   fmtio::SilentTranscript silent;
   check_fault_model(silent, m, in);
   return v;
+}
+
+std::string scenario_as_input(const Scenario& s, std::span<const Point> points,
+                              std::int32_t phase_state, const std::vector<std::string>& comments) {
+  return format_input(s, points, phase_state, comments);
 }
 
 RuptureFacts rupture_facts(const Scenario& s, double stress_factor) {

@@ -8,6 +8,8 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
+#include <string>
 #include <vector>
 
 #include "model/model.h"
@@ -56,6 +58,12 @@ class RuptureVariation {
   random::CounterRandom random_;
   std::vector<double> slip_factor_;  // empty unless the slip varies
 };
+
+// A scenario (a realization's) as the text of an input file with `points` as its observation
+// points and `phase_state` as its phase seed (input/input_writer.h, format_input; the same
+// exceptions).
+std::string scenario_as_input(const Scenario& s, std::span<const Point> points,
+                              std::int32_t phase_state, const std::vector<std::string>& comments);
 
 // The facts of a scenario's rupture; `stress_factor` is reported as given.
 RuptureFacts rupture_facts(const Scenario& s, double stress_factor);

@@ -31,6 +31,7 @@ struct Options {
   // --gmpe: compare with the ground-motion models, at Vs30 --vs30 for sites without their own.
   bool gmpe = false;
   std::optional<double> vs30;  // m/s
+  bool fit_kappa = false;      // --fit-kappa (with --gmpe)
   // --vary: what of the rupture varies from one realization to the next; --stress-sigma: the
   // sigma of ln of the stress-drop factor; --write-inputs: each realization's input file.
   variation::Choice vary;

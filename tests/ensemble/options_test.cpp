@@ -68,6 +68,7 @@ TEST(EnsembleOptions, EveryOptionSetsItsValue) {
   EXPECT_FALSE(d.write_inputs);
   EXPECT_EQ(parse_options({"in.csv", "--vary", "all"}).vary, (variation::Choice{true, true, true}));
   EXPECT_TRUE(parse_options({"--help"}).help);
+  EXPECT_TRUE(parse_options({"in.csv", "--gmpe", "--fit-kappa"}).fit_kappa);
 }
 
 TEST(EnsembleOptions, BadCommandLinesSayWhy) {
@@ -106,6 +107,7 @@ TEST(EnsembleOptions, BadCommandLinesSayWhy) {
        "--stress-sigma: expected a sigma of ln from 0 to 5, found -0.1"},
       {{"a.csv", "--vary", "slip", "--stress-sigma", "0.4"},
        "--stress-sigma is for --vary with stress (or all)"},
+      {{"a.csv", "--fit-kappa"}, "--fit-kappa is for --gmpe"},
   };
   for (const auto& c : cases) {
     try {
