@@ -180,7 +180,7 @@ TEST_F(EnsembleVariation, WrittenInputReproducesTheRealization) {
       ++compared;
     }
   }
-  EXPECT_EQ(compared, 5 * 61);
+  EXPECT_EQ(compared, 5 * static_cast<int>(psa.size() - 1));  // every period of the tool
 }
 
 // Without --vary the table of ruptures holds the input's hypocentre, Mw and a stress factor of
