@@ -63,7 +63,8 @@ const char* const usage_text =
     "displacement of x, y, z), point-NNN-x.sac, -y.sac, -z.sac (acceleration), point-NNN-x.AT2,\n"
     "-y.AT2, point-NNN.png; for all points: intensity.csv (PGA, PGV, PGD, RotD50, RotD100, JMA\n"
     "intensity), response-spectra.csv and response-spectra.png (5 %-damped PSA at 71 periods\n"
-    "from 0.01 to 10 s: twenty per decade and 0.2, 0.3, 0.5, 0.6, 0.75, 1.5, 2, 3, 4, 5 s). Velocity and displacement start at rest (the record is tapered and\n"
+    "from 0.01 to 10 s: twenty per decade and 0.2, 0.3, 0.5, 0.6, 0.75, 1.5, 2, 3, 4, 5 s). "
+    "Velocity and displacement start at rest (the record is tapered and\n"
     "padded before it is filtered and integrated). The time step is the run's, from the listing\n"
     "fort.10, else rounded from the result file. Every output records the sign, the time step\n"
     "and the corrections in its header.\n"
@@ -427,7 +428,7 @@ void run_wave(const Options& options, std::ostream& out, std::ostream& warnings)
   const std::vector<double> periods = standard_periods();
   const std::string sign_text = sign == SignConvention::minus_iwt ? "changed" : "unchanged";
   const std::string corrections_text = describe_corrections(corrections);
-  const std::vector<std::string> header = {
+  std::vector<std::string> header = {
       "duvore-wave: " + options.result_file + ": " + std::to_string(r.nob) +
           " point(s), frequency indices " + std::to_string(r.iom1) + " to " +
           std::to_string(r.nom) + ", dom = " + format("%.6f", r.dom) + " rad/s; " +
@@ -441,6 +442,7 @@ void run_wave(const Options& options, std::ostream& out, std::ostream& warnings)
       std::string("units: ") + scale.acc_name + ", " + scale.vel_name + ", " + scale.disp_name +
           "; PSA at " + format("%g", 100 * options.damping) + " % damping",
   };
+  if (options.gmpe && !options.free_surface) header.emplace_back(full_space_note);
   const std::string notes =
       "signs " + sign_text + " | dt " + format("%g", grid.dt) +
       (step.from_listing ? " s (listing)" : " s (rounded)") + " | free surface " +
