@@ -95,7 +95,8 @@ std::unique_ptr<Setup> prepare(const Options& o, std::ostream& warnings) {
   }
   corrections.highpass = o.highpass;
   corrections.lowpass = o.lowpass;
-  s->measurer = std::make_unique<Measurer>(std::move(corrections), o.damping, f.listing);
+  s->measurer = std::make_unique<Measurer>(std::move(corrections), o.damping, f.listing, f.nom,
+                                           as_result_dom(f.dom));
   info.options = &o;
   info.facts = &f;
   s->run_json = run_json(info);
