@@ -142,6 +142,7 @@ void site_values(const wave::PointMeasures& m, double* out) {
 
 // What the measures of every site take, made once per scenario.
 struct Measurer::Tools {
+  double dt;
   wave::RecordSynthesis synthesis;
   wave::OscillatorBank bank;
 };
@@ -162,7 +163,7 @@ Measurer::Measurer(wave::Corrections corrections, double damping,
   grid.dom = dom;
   try {
     const double dt = wave::exact_time_step(grid, listing_).dt;
-    tools_ = std::make_unique<Tools>(Tools{wave::RecordSynthesis(nom, dt, corrections_),
+    tools_ = std::make_unique<Tools>(Tools{dt, wave::RecordSynthesis(nom, dt, corrections_),
                                            wave::OscillatorBank(dt, periods_, damping_)});
   } catch (const wave::WaveError& e) {
     failure_ = e.what();  // thrown by measure, in the task, as before
@@ -197,6 +198,8 @@ void site_measures(const wave::Motion& m, const wave::OscillatorBank& bank,
 
 }  // namespace
 
+void Measurer::fit_kappa(KappaGrid grid) { kappa_grid_ = std::move(grid); }
+
 void Measurer::measure(const wave::ResultSpectra& spectra, std::vector<double>& values) const {
   const int n = spectra.nob;
   const auto width = static_cast<std::size_t>(columns());
@@ -206,6 +209,8 @@ void Measurer::measure(const wave::ResultSpectra& spectra, std::vector<double>& 
   if (spectra.nom != nom_ || spectra.dom != dom_)
     throw std::logic_error("Measurer: spectra of another time grid");
   const wave::RecordSynthesis& synthesis = tools_->synthesis;
+  std::optional<KappaRecords> kappa;
+  if (kappa_grid_) kappa.emplace(*kappa_grid_, spectra.nom, tools_->dt, corrections_, damping_);
   std::exception_ptr failure;
   std::mutex failure_mutex;
   DUVORE_OMP("omp parallel") {
@@ -228,8 +233,9 @@ void Measurer::measure(const wave::ResultSpectra& spectra, std::vector<double>& 
                 point[static_cast<std::size_t>(k - spectra.iom1)][static_cast<std::size_t>(c)];
         }
         synthesis.motion_into(record, motion);
-        site_measures(motion, tools_->bank, oscillators, psa,
-                      values.data() + static_cast<std::size_t>(iob) * width);
+        double* out = values.data() + static_cast<std::size_t>(iob) * width;
+        site_measures(motion, tools_->bank, oscillators, psa, out);
+        if (kappa) kappa->measure(record.spectra, out + columns_.size());
       } catch (...) {
         const std::lock_guard<std::mutex> lock(failure_mutex);
         if (!failure) failure = std::current_exception();

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "ensemble/kappa_fit.h"
 #include "wave/corrections.h"
 #include "wave/intensity.h"
 #include "wave/result_file.h"
@@ -74,7 +75,15 @@ class Measurer {
   ~Measurer();
   Measurer(const Measurer&) = delete;
   Measurer& operator=(const Measurer&) = delete;
-  int columns() const { return static_cast<int>(columns_.size()); }
+  // --fit-kappa: each site's values go on, after the columns of the tables, with the fit's
+  // values (KappaRecords) on `grid`.
+  void fit_kappa(KappaGrid grid);
+  const std::optional<KappaGrid>& kappa_grid() const { return kappa_grid_; }
+  // The values stored per site: the columns of the tables, then the fit's.
+  int columns() const {
+    return static_cast<int>(columns_.size() + (kappa_grid_ ? kappa_grid_->values() : 0));
+  }
+  // The columns of the tables (the first of columns()).
   const std::vector<Column>& column_list() const { return columns_; }
   const std::vector<double>& periods() const { return periods_; }
   const wave::Corrections& corrections() const { return corrections_; }
@@ -95,6 +104,7 @@ class Measurer {
   double dom_;
   std::unique_ptr<Tools> tools_;  // none when the time step cannot be found (measure throws)
   std::string failure_;           // why not
+  std::optional<KappaGrid> kappa_grid_;
 };
 
 }  // namespace duvore::ensemble
