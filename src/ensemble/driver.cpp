@@ -96,7 +96,8 @@ std::unique_ptr<Setup> prepare(const Options& o, std::ostream& warnings) {
   }
   corrections.highpass = o.highpass;
   corrections.lowpass = o.lowpass;
-  s->measurer = std::make_unique<Measurer>(std::move(corrections), o.damping, f.listing);
+  s->measurer = std::make_unique<Measurer>(std::move(corrections), o.damping, f.listing, f.nom,
+                                           as_result_dom(f.dom));
   if (o.fit_kappa) s->measurer->fit_kappa(kappa_grid(s->measurer->periods()));
   if (!o.free_surface)
     warnings << "duvore-ensemble: warning: without --free-surface, gmf-data.csv (for hazard "
