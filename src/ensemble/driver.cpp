@@ -96,8 +96,14 @@ std::unique_ptr<Setup> prepare(const Options& o, std::ostream& warnings) {
   }
   corrections.highpass = o.highpass;
   corrections.lowpass = o.lowpass;
-  s->measurer = std::make_unique<Measurer>(std::move(corrections), o.damping, f.listing);
+  s->measurer = std::make_unique<Measurer>(std::move(corrections), o.damping, f.listing, f.nom,
+                                           as_result_dom(f.dom));
   if (o.fit_kappa) s->measurer->fit_kappa(kappa_grid(s->measurer->periods()));
+  if (!o.free_surface)
+    warnings << "duvore-ensemble: warning: without --free-surface, gmf-data.csv (for hazard "
+                "tools)"
+             << (o.gmpe ? " and the comparison with the models hold" : " holds")
+             << " the motion of a full space, about half that at the ground surface\n";
   info.options = &o;
   info.facts = &f;
   s->run_json = run_json(info);
@@ -481,6 +487,7 @@ void write_outputs(const Options& o, const Setup& s, const Plan& plan, const fs:
                   std::to_string(s.sites.size()) + " sites",
               "corrections: " + wave::describe_corrections(s.measurer->corrections()),
               units_text(a.scale, o.damping)};
+  if (!o.free_surface) a.header.emplace_back(wave::full_space_note);
   std::optional<GmpeComparison> comparison;
   if (o.gmpe) {
     comparison.emplace(f.gmpe, s.sites, o.vs30, *s.measurer);

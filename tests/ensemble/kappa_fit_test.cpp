@@ -54,7 +54,8 @@ class KappaFitOfTheExample : public ::testing::Test {
     wave::Corrections c;
     c.free_surface = true;
     c.kappa = kappa;
-    measurers_.push_back(std::make_unique<Measurer>(c, 0.05, sim_->facts().listing));
+    measurers_.push_back(std::make_unique<Measurer>(
+        c, 0.05, sim_->facts().listing, sim_->facts().nom, as_result_dom(sim_->facts().dom)));
     used = measurers_.back().get();
     if (grid) used->fit_kappa(kappa_grid(used->periods()));
     std::vector<double> values;
