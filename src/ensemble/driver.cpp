@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <numbers>
 #include <optional>
 #include <span>
 #include <sstream>
@@ -21,7 +22,10 @@
 #include "ensemble/sha256.h"
 #include "ensemble/simulation_link.h"
 #include "ensemble/sites.h"
+#include "fmtio/printf.h"
 #include "wave/corrections.h"
+#include "wave/site_tables.h"
+#include "wave/study_options.h"
 #include "wave/wave_error.h"
 
 #ifndef DUVORE_VERSION
@@ -41,6 +45,7 @@ struct Setup {
   std::unique_ptr<Measurer> measurer;
   RunInfo info;
   std::string run_json;
+  wave::Vs30Choice vs30;  // for the models at sites without their own
 };
 
 std::string file_name(const std::string& path) { return fs::path(path).filename().string(); }
@@ -81,20 +86,24 @@ std::unique_ptr<Setup> prepare(const Options& o, std::ostream& warnings) {
                       std::to_string(f.draws_per_realization) +
                       " draws of a random stream whose period is 2^31 - 2)");
 
-  wave::Corrections corrections;
-  corrections.free_surface = o.free_surface;
+  std::optional<double> site_vs30;
+  wave::Corrections corrections = wave::build_corrections(o, site_vs30);
   if (!o.site_file.empty()) {
-    try {
-      corrections.site = wave::read_site_table(o.site_file);
-    } catch (const wave::WaveError& e) {
-      throw input_error(e.what());
+    if (const wave::BuiltinSiteTable* b = wave::find_builtin_site_table(o.site_file)) {
+      info.site_table_name = b->name;
+      info.site_table_digest = sha256_hex(b->text);
+    } else {
+      info.site_table_name = file_name(o.site_file);
+      info.site_table_digest = sha256_of_file(o.site_file);
     }
-    corrections.site_name = o.site_file;
-    info.site_table_name = file_name(o.site_file);
-    info.site_table_digest = sha256_of_file(o.site_file);
   }
-  corrections.highpass = o.highpass;
-  corrections.lowpass = o.lowpass;
+  s->vs30 = wave::choose_vs30(o.vs30, site_vs30, o.site_file);
+  if (o.kappa) {
+    // The highest frequency of the spectra, nom dom / 2 pi, is the Nyquist frequency.
+    const double nyquist = f.nom * f.dom / (2 * std::numbers::pi);
+    const std::string w = wave::kappa_warning(*o.kappa, f.gmpe.lowest_fmax, nyquist);
+    if (!w.empty()) warnings << "duvore-ensemble: warning: " << w << "\n";
+  }
   s->measurer = std::make_unique<Measurer>(std::move(corrections), o.damping, f.listing);
   info.options = &o;
   info.facts = &f;
@@ -144,9 +153,9 @@ FolderState prepare_folder(const Options& o, const Setup& s, const Plan& plan, c
     why = parts.string() + " holds files of an unknown run";
   }
   if (foreign && !o.start_over)
-    throw Failure(Exit::stopped, why +
-                                     " (other input, sites or options); give another -o DIR, "
-                                     "or --start-over to replace what is there");
+    throw Failure(ExitStatus::stopped, why +
+                                           " (other input, sites or options); give another -o DIR, "
+                                           "or --start-over to replace what is there");
   if (o.start_over) {
     fs::remove_all(parts, ec);
     for (const char* name : output_names) fs::remove(dir / name, ec);
@@ -274,33 +283,16 @@ class Computer {
   int current_ = -1;
 };
 
-std::string units_text(const wave::UnitScale& scale, double damping) {
-  char pct[32];
-  std::snprintf(pct, sizeof pct, "%g", 100 * damping);
-  return std::string("units: ") + scale.acc_name + ", " + scale.vel_name + ", " + scale.disp_name +
-         "; PSA at " + pct + " % damping; JMA level in cm/s2";
-}
-
 // gmpe-residuals.csv and gmpe-bias.png, headed as duvore-wave heads them.
 void write_comparison(const Options& o, const Setup& s, const Assembly& a, const GmpeComparison& c,
                       const std::string& range, const std::string& notes) {
   const wave::GmpeScenario& g = s.simulation->facts().gmpe;
   const gmpe::Earthquake& eq = g.earthquake;
-  char vs30[64];
-  std::snprintf(vs30, sizeof vs30, "%g m/s", o.vs30.value_or(default_vs30));
-  const std::string vs30_text = std::string(vs30) + " where the site gives none";
+  const std::string vs30 = fmtio::printf_string("%g m/s", s.vs30.value);
   std::vector<std::string> h = a.header;
-  char line[400];
-  std::snprintf(line, sizeof line,
-                "ground-motion models for %s: Mw %.3f (whole fault, as the program computes it), "
-                "mean rake %.1f deg (%s), dip %.1f deg, Ztor %.3f km, width %.3f km, depth of the "
-                "fault centre %.3f km; Vs30 %s",
-                s.info.input_name.c_str(), eq.mw, g.rake, gmpe::mechanism_name(eq.mechanism),
-                eq.dip, eq.ztor, eq.width, eq.depth, vs30_text.c_str());
-  h.emplace_back(line);
-  for (const auto& m : c.models())
-    h.push_back(m->name() + ": " + m->reference() + "; component " +
-                gmpe::component_name(m->component()));
+  h.push_back(wave::models_header_line(
+      s.info.input_name, g, vs30 + " (" + s.vs30.source + ") where the site gives none"));
+  for (std::string& line : wave::model_reference_lines(c.models())) h.push_back(std::move(line));
   h.emplace_back(
       "distances from the whole fault plane of the input; simulated = geometric mean over the "
       "realizations; residual = ln(simulated / median); mean_residual = mean over the "
@@ -341,26 +333,17 @@ void write_outputs(const Options& o, const Setup& s, const Plan& plan, const fs:
                   std::to_string(f.subfaults) + " sub-faults); " + range + "; " +
                   std::to_string(s.sites.size()) + " sites",
               "corrections: " + wave::describe_corrections(s.measurer->corrections()),
-              units_text(a.scale, o.damping)};
+              wave::units_line(a.scale, o.damping) + "; JMA level in cm/s2"};
   std::optional<GmpeComparison> comparison;
   if (o.gmpe) {
-    comparison.emplace(f.gmpe, s.sites, o.vs30, *s.measurer);
+    comparison.emplace(f.gmpe, s.sites, s.vs30.value, *s.measurer);
     a.gmpe = &*comparison;
   }
   const Medians medians = write_tables(a);
   write_text(dir / "sitemesh.csv", sitemesh_csv(s.sites));
 
   const wave::Corrections& c = s.measurer->corrections();
-  auto hertz = [](const std::optional<double>& f) {
-    if (!f) return std::string("none");
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%g Hz", *f);
-    return std::string(buf);
-  };
-  const std::string notes = "median of " + range + " | free surface " +
-                            (c.free_surface ? "x2" : "no") + " | site " +
-                            (c.site ? c.site_name : std::string("none")) + " | high-pass " +
-                            hertz(c.highpass) + " | low-pass " + hertz(c.lowpass);
+  const std::string notes = "median of " + range + " | " + wave::corrections_notes(c);
   const struct {
     const char* file;
     const char* what;
@@ -408,7 +391,7 @@ void report(std::ostream& err, const Comm& comm, const std::string& message) {
 
 }  // namespace
 
-Exit run_ensemble(const Options& o, Comm& comm, std::ostream& out, std::ostream& err) {
+ExitStatus run_ensemble(const Options& o, Comm& comm, std::ostream& out, std::ostream& err) {
   const bool root = comm.rank() == 0;
 
   // Every process reads the scenario, the sites and the tables.
@@ -426,7 +409,7 @@ Exit run_ensemble(const Options& o, Comm& comm, std::ostream& out, std::ostream&
   // Rank 0 speaks for all; another rank only when it alone failed (a file it cannot see).
   const int root_status = comm.broadcast(local);
   if (local != 0 && (root || root_status == 0)) report(err, comm, message);
-  if (const int any = comm.max_over_ranks(local); any != 0) return static_cast<Exit>(any);
+  if (const int any = comm.max_over_ranks(local); any != 0) return static_cast<ExitStatus>(any);
   const Setup& s = *setup;
 
   const Plan plan(o.first, o.realizations, static_cast<std::int64_t>(s.sites.size()), o.block);
@@ -444,9 +427,9 @@ Exit run_ensemble(const Options& o, Comm& comm, std::ostream& out, std::ostream&
   state = comm.broadcast(state);
   if (state == -1) {
     if (root) out << "  " << dir.string() << " holds the complete outputs of this run already\n";
-    return Exit::success;
+    return ExitStatus::success;
   }
-  if (state != 0) return static_cast<Exit>(state);
+  if (state != 0) return static_cast<ExitStatus>(state);
   comm.broadcast(pending);
 
   const int columns = s.measurer->columns();
@@ -474,7 +457,8 @@ Exit run_ensemble(const Options& o, Comm& comm, std::ostream& out, std::ostream&
       }
     } catch (const std::exception& e) {
       const auto* f = dynamic_cast<const Failure*>(&e);
-      const Exit status = f != nullptr && f->status != Exit::success ? f->status : Exit::failed;
+      const ExitStatus status =
+          f != nullptr && f->status != ExitStatus::success ? f->status : ExitStatus::output;
       if (dynamic_cast<const TaskFailure*>(&e) != nullptr)
         report(err, comm, e.what());
       else
@@ -485,7 +469,7 @@ Exit run_ensemble(const Options& o, Comm& comm, std::ostream& out, std::ostream&
   }
   if (!root) {
     comm.finish_sending();
-    return Exit::success;
+    return ExitStatus::success;
   }
   try {
     collector.drain(comm, true);
@@ -495,7 +479,7 @@ Exit run_ensemble(const Options& o, Comm& comm, std::ostream& out, std::ostream&
     if (comm.size() > 1) comm.abort(static_cast<int>(f.status));
     return f.status;
   }
-  return Exit::success;
+  return ExitStatus::success;
 }
 
 }  // namespace duvore::ensemble

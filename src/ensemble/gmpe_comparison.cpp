@@ -4,18 +4,18 @@
 #include <cmath>
 #include <limits>
 
-#include "ensemble/errors.h"
 #include "ensemble/statistics.h"
+#include "fmtio/failure.h"
 #include "wave/report.h"
 #include "wave/wave_error.h"
 
 namespace duvore::ensemble {
 
 GmpeComparison::GmpeComparison(const wave::GmpeScenario& scenario, const std::vector<Site>& sites,
-                               std::optional<double> vs30, const Measurer& measurer)
+                               double vs30, const Measurer& measurer)
     : scenario_(scenario),
       sites_(&sites),
-      vs30_(vs30.value_or(default_vs30)),
+      vs30_(vs30),
       periods_(measurer.periods()),
       models_(gmpe::comparison_models()) {}
 

@@ -3,9 +3,9 @@
 #include <charconv>
 #include <cstdio>
 
-#include "ensemble/errors.h"
 #include "ensemble/parts.h"
 #include "ensemble/statistics.h"
+#include "fmtio/failure.h"
 #include "fmtio/io_error.h"
 #include "fmtio/output_file.h"
 #include "wave/report.h"
@@ -326,7 +326,7 @@ std::string run_json(const RunInfo& info) {
     json_string(j, info.site_table_digest);
     j += "}";
   }
-  j += ", \"highpass\": " + json_optional(o.highpass) +
+  j += ", \"kappa\": " + json_optional(o.kappa) + ", \"highpass\": " + json_optional(o.highpass) +
        ", \"lowpass\": " + json_optional(o.lowpass) + ", \"damping\": " + json_number(o.damping) +
        ", \"units\": ";
   json_string(j, o.units == wave::Units::m ? "m" : o.units == wave::Units::gal ? "gal" : "g");

@@ -6,7 +6,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "ensemble/errors.h"
+#include "fmtio/failure.h"
 #include "fmtio/io_error.h"
 #include "fmtio/output_file.h"
 

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <fstream>
 
-#include "ensemble/errors.h"
+#include "fmtio/failure.h"
 
 namespace duvore::ensemble {
 

@@ -6,8 +6,8 @@
 #include <mutex>
 
 #include "core/simulation.h"
-#include "ensemble/errors.h"
 #include "ensemble/measures.h"
+#include "fmtio/failure.h"
 #include "fmtio/io_error.h"
 #include "fmtio/stop.h"
 #include "model/derived.h"
@@ -61,7 +61,8 @@ Simulation::Simulation(const std::string& input_file, std::ostream& warnings)
   } catch (const fmtio::IoError& e) {
     throw input_error(e.what());
   } catch (const RunStop& e) {
-    throw Failure(Exit::stopped, input_file + ": the simulation stops: " + one_line(e.what()));
+    throw Failure(ExitStatus::stopped,
+                  input_file + ": the simulation stops: " + one_line(e.what()));
   }
   const Scenario& s = state_->scenario;
   const Model& m = s.model;
@@ -97,11 +98,11 @@ void Simulation::check_sites(std::span<const Site> sites) const {
       // Formed as the synthesis forms it, as the program checks its observation points.
       const double r = separation(m.flt, is, point_of(site)).rr;
       if (r == 0)
-        throw Failure(Exit::stopped, "site " + site.name + " is at the centre of sub-fault " +
-                                         std::to_string(is + 1) + ", which has slip");
+        throw Failure(ExitStatus::stopped, "site " + site.name + " is at the centre of sub-fault " +
+                                               std::to_string(is + 1) + ", which has slip");
       if (!std::isfinite(r))
-        throw Failure(Exit::stopped, "site " + site.name + ": its distance to sub-fault " +
-                                         std::to_string(is + 1) + " is not finite");
+        throw Failure(ExitStatus::stopped, "site " + site.name + ": its distance to sub-fault " +
+                                               std::to_string(is + 1) + " is not finite");
     }
 }
 
@@ -113,7 +114,7 @@ RealizationPtr Simulation::realize(const Seeds& seeds) const {
     if (!facts_.sources_per_site)
       r->sources = compute_source_functions(r->scenario, seeds.phase, r->scenario.model.point(0));
   } catch (const RunStop& e) {
-    throw Failure(Exit::stopped,
+    throw Failure(ExitStatus::stopped,
                   state_->input_file + ": the simulation stops: " + one_line(e.what()));
   }
   return r;
@@ -144,7 +145,7 @@ wave::ResultSpectra Simulation::spectra(const Realization& realization,
       }
     }
   } catch (const RunStop& e) {
-    throw Failure(Exit::stopped,
+    throw Failure(ExitStatus::stopped,
                   state_->input_file + ": the simulation stops: " + one_line(e.what()));
   }
 

@@ -1,13 +1,13 @@
 #include "ensemble/sites.h"
 
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <set>
 #include <string_view>
 
-#include "ensemble/errors.h"
+#include "fmtio/failure.h"
+#include "wave/study_options.h"
 
 namespace duvore::ensemble {
 
@@ -86,10 +86,12 @@ std::vector<Site> read_sites(std::istream& in, const std::string& name) {
     for (std::size_t c = 1; c < columns; ++c) {
       const std::string_view v = f[c];
       double value = 0;
-      const auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), value);
-      if (v.empty() || ec != std::errc() || end != v.data() + v.size() || !std::isfinite(value))
+      const wave::NumberProblem problem = wave::read_number(v, value);
+      if (problem != wave::NumberProblem::none)
         throw fail(std::string(quantity[c - 1]) + " of site " + s.name + ": \"" + std::string(v) +
-                   "\" is not a finite number");
+                   "\" " +
+                   (problem == wave::NumberProblem::not_a_number ? "is not a finite number"
+                                                                 : wave::out_of_range(problem)));
       *target[c - 1] = value;
     }
     if (columns == 5) {

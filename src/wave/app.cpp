@@ -21,66 +21,13 @@
 #include "wave/plot.h"
 #include "wave/report.h"
 #include "wave/response.h"
+#include "wave/study_options.h"
 #include "wave/time_step.h"
 
 namespace duvore::wave {
 namespace fs = std::filesystem;
 
-const char* const usage_text =
-    "usage: duvore-wave [options] [RESULT_FILE]\n"
-    "\n"
-    "Turns the acceleration spectra of a duvore2013 result file (default grfault.axyz in the\n"
-    "current folder; 1 to 51 observation points, any number of frequencies) into time\n"
-    "histories, intensity measures, response spectra, SAC and PEER AT2 files and PNG plots.\n"
-    "\n"
-    "  --sign changed|unchanged  how the imaginary parts of the file are signed: as the run\n"
-    "                      listing says \"SIGNS OF IMAGINARY PARTS FOR RESULTS ARE CHANGED\" or\n"
-    "                      \"... NOT CHANGED\". Default: read from the run listing fort.10 beside\n"
-    "                      the result file; without the option or that line the tool stops.\n"
-    "  -o DIR              output folder (default: the folder \"wave\" beside the result file)\n"
-    "  --free-surface      multiply all components by 2, for a point at the surface of a\n"
-    "                      half-space (off by default: the file holds full-space motion)\n"
-    "  --site FILE|NAME    amplify the spectra by a site table: a file of lines of frequency (Hz)\n"
-    "                      and factor, separated by a comma or blanks, '#' lines skipped, or a\n"
-    "                      shipped generic table: generic-rock-760 (Boore, 2016; Vs30 760 m/s)\n"
-    "                      or bj97-generic-rock (Boore and Joyner, 1997; Vs30 620 m/s). Factors\n"
-    "                      are interpolated log-log and held constant beyond the table\n"
-    "  --kappa K           multiply the spectra by exp(-pi K f), K in s (warns when the input's\n"
-    "                      fmax filters also cut the record's band: the loss counts twice)\n"
-    "  --highpass F        Butterworth high-pass, order 4, zero phase, corner F Hz (default none)\n"
-    "  --lowpass F         Butterworth low-pass, order 4, zero phase, corner F Hz (default none)\n"
-    "  --units m|gal|g     units of the outputs: m (m/s2, m/s, m; default), gal (cm/s2, cm/s,\n"
-    "                      cm) or g (g, cm/s, cm). PEER AT2 files are always in g.\n"
-    "  --damping Z         damping ratio of the response spectra, 0 <= Z < 1 (default 0.05)\n"
-    "  --gmpe              compare with ground-motion models (Boore et al., 2014; Si and\n"
-    "                      Midorikawa, 1999): gmpe-residuals.csv, gmpe-bias.png,\n"
-    "                      gmpe-distance.png. The fault and the points come from the input file\n"
-    "  --vs30 V            Vs30 (m/s) for the models (default: the shipped site table's, or 760)\n"
-    "  --input FILE        the run's input file (default: varnak2x-in.csv beside the result file)\n"
-    "  -h, --help          this text\n"
-    "\n"
-    "Outputs, per observation point NNN: point-NNN.csv (time, acceleration, velocity,\n"
-    "displacement of x, y, z), point-NNN-x.sac, -y.sac, -z.sac (acceleration), point-NNN-x.AT2,\n"
-    "-y.AT2, point-NNN.png; for all points: intensity.csv (PGA, PGV, PGD, RotD50, RotD100, JMA\n"
-    "intensity), response-spectra.csv and response-spectra.png (5 %-damped PSA at 61 periods\n"
-    "from 0.01 to 10 s). Velocity and displacement start at rest (the record is tapered and\n"
-    "padded before it is filtered and integrated). The time step is the run's, from the listing\n"
-    "fort.10, else rounded from the result file. Every output records the sign, the time step\n"
-    "and the corrections in its header.\n"
-    "\n"
-    "Exit status: 0 done, 1 bad command line or an input file the simulation stops on, 2 result\n"
-    "file, listing, site table or input file unreadable or malformed, 3 an output that cannot be\n"
-    "written.\n";
-
 namespace {
-
-double parse_number(const std::string& option, const std::string& text) {
-  double v = 0;
-  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
-  if (text.empty() || ec != std::errc() || end != text.data() + text.size() || !std::isfinite(v))
-    throw UsageError(option + ": expected a number, found \"" + text + "\"");
-  return v;
-}
 
 std::string three_digits(int point) {
   char buf[16];
@@ -106,75 +53,93 @@ void write_output(const fs::path& path, const std::string& text) {
 
 }  // namespace
 
+namespace {
+
+// The tool's command line: its own options and the corrections group, in the order of --help.
+// A new option: one entry here (and its field in Options).
+CommandLine command_line(Options& o, bool& have_file) {
+  CommandLine cl;
+  cl.value("--sign", "changed|unchanged",
+           "how the imaginary parts of the file are signed: as the run\n"
+           "listing says \"SIGNS OF IMAGINARY PARTS FOR RESULTS ARE CHANGED\" or\n"
+           "\"... NOT CHANGED\". Default: read from the run listing fort.10 beside\n"
+           "the result file; without the option or that line the tool stops.",
+           [&o](const std::string& v) {
+             if (v == "changed")
+               o.sign = SignConvention::minus_iwt;
+             else if (v == "unchanged")
+               o.sign = SignConvention::plus_iwt;
+             else
+               throw UsageError("--sign: expected changed or unchanged, found \"" + v + "\"");
+           });
+  cl.value("-o", "DIR", "output folder (default: the folder \"wave\" beside the result file)",
+           [&o](const std::string& v) {
+             if (v.empty()) throw UsageError("-o: empty folder name");
+             o.out_dir = v;
+           });
+  add_correction_options(cl, o, "the outputs", "PEER AT2 files are always in g.");
+  cl.flag("--gmpe",
+          "compare with ground-motion models (Boore et al., 2014; Si and\n"
+          "Midorikawa, 1999): gmpe-residuals.csv, gmpe-bias.png,\n"
+          "gmpe-distance.png. The fault and the points come from the input file",
+          [&o] { o.gmpe = true; });
+  cl.value("--vs30", "V", "Vs30 (m/s) for the models (default: the shipped site table's, or 760)",
+           [&o](const std::string& v) {
+             const double x = parse_number("--vs30", v);
+             if (!(x > 0)) throw UsageError("--vs30: expected a velocity > 0 m/s, found " + v);
+             o.vs30 = x;
+           });
+  cl.value("--input", "FILE",
+           "the run's input file (default: varnak2x-in.csv beside the result file)",
+           [&o](const std::string& v) {
+             if (v.empty()) throw UsageError("--input: empty file name");
+             o.input_file = v;
+           });
+  cl.flag("-h, --help", "this text", [&o] { o.help = true; });
+  cl.operands([&o, &have_file](const std::string& a) {
+    if (have_file) throw UsageError("more than one result file: " + o.result_file + ", " + a);
+    o.result_file = a;
+    have_file = true;
+  });
+  return cl;
+}
+
+}  // namespace
+
+std::string usage_text() {
+  Options o;
+  bool have_file = false;
+  return "usage: duvore-wave [options] [RESULT_FILE]\n"
+         "\n"
+         "Turns the acceleration spectra of a duvore2013 result file (default grfault.axyz in the\n"
+         "current folder; 1 to 51 observation points, any number of frequencies) into time\n"
+         "histories, intensity measures, response spectra, SAC and PEER AT2 files and PNG plots.\n"
+         "\n" +
+         command_line(o, have_file).help() +
+         "\n"
+         "Outputs, per observation point NNN: point-NNN.csv (time, acceleration, velocity,\n"
+         "displacement of x, y, z), point-NNN-x.sac, -y.sac, -z.sac (acceleration),\n"
+         "point-NNN-x.AT2, -y.AT2, point-NNN.png; for all points: intensity.csv (PGA, PGV, PGD,\n"
+         "RotD50, RotD100, JMA intensity), response-spectra.csv and response-spectra.png (5 "
+         "%-damped\n"
+         "PSA at 61 periods from 0.01 to 10 s). Velocity and displacement start at rest (the "
+         "record\n"
+         "is tapered and padded before it is filtered and integrated). The time step is the "
+         "run's,\n"
+         "from the listing fort.10, else rounded from the result file. Every output records the\n"
+         "sign, the time step and the corrections in its header.\n"
+         "\n"
+         "Exit status: 0 done, 1 bad command line or an input file the simulation stops on, 2\n"
+         "result file, listing, site table or input file unreadable or malformed, 3 an output "
+         "that\n"
+         "cannot be written.\n";
+}
+
 Options parse_options(const std::vector<std::string>& args) {
   Options o;
   bool have_file = false;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    auto value = [&]() -> const std::string& {
-      if (i + 1 >= args.size()) throw UsageError(a + ": missing value");
-      return args[++i];
-    };
-    if (a == "-h" || a == "--help") {
-      o.help = true;
-    } else if (a == "--sign") {
-      const std::string& v = value();
-      if (v == "changed")
-        o.sign = SignConvention::minus_iwt;
-      else if (v == "unchanged")
-        o.sign = SignConvention::plus_iwt;
-      else
-        throw UsageError("--sign: expected changed or unchanged, found \"" + v + "\"");
-    } else if (a == "-o") {
-      o.out_dir = value();
-      if (o.out_dir.empty()) throw UsageError("-o: empty folder name");
-    } else if (a == "--free-surface") {
-      o.free_surface = true;
-    } else if (a == "--site") {
-      o.site_file = value();
-      if (o.site_file.empty()) throw UsageError("--site: empty file name");
-    } else if (a == "--kappa") {
-      const double k = parse_number(a, value());
-      if (!(k >= 0 && k < 1)) throw UsageError("--kappa: expected 0 <= K < 1 s, found " + args[i]);
-      o.kappa = k;
-    } else if (a == "--gmpe") {
-      o.gmpe = true;
-    } else if (a == "--vs30") {
-      const double v = parse_number(a, value());
-      if (!(v > 0)) throw UsageError("--vs30: expected a velocity > 0 m/s, found " + args[i]);
-      o.vs30 = v;
-    } else if (a == "--input") {
-      o.input_file = value();
-      if (o.input_file.empty()) throw UsageError("--input: empty file name");
-    } else if (a == "--highpass" || a == "--lowpass") {
-      const double f = parse_number(a, value());
-      if (!(f > 0)) throw UsageError(a + ": the corner frequency must be positive");
-      (a == "--highpass" ? o.highpass : o.lowpass) = f;
-    } else if (a == "--units") {
-      const std::string& v = value();
-      if (v == "m")
-        o.units = Units::m;
-      else if (v == "gal")
-        o.units = Units::gal;
-      else if (v == "g")
-        o.units = Units::g;
-      else
-        throw UsageError("--units: expected m, gal or g, found \"" + v + "\"");
-    } else if (a == "--damping") {
-      o.damping = parse_number(a, value());
-      if (!(o.damping >= 0 && o.damping < 1))
-        throw UsageError("--damping: expected a ratio 0 <= Z < 1, found " + args[i]);
-    } else if (a.size() > 1 && a[0] == '-') {
-      throw UsageError("unknown option " + a);
-    } else if (have_file) {
-      throw UsageError("more than one result file: " + o.result_file + ", " + a);
-    } else {
-      o.result_file = a;
-      have_file = true;
-    }
-  }
-  if (o.highpass && o.lowpass && !(*o.highpass < *o.lowpass))
-    throw UsageError("--highpass must be below --lowpass");
+  command_line(o, have_file).parse(args);
+  check_correction_options(o);
   if (o.vs30 && !o.gmpe) throw UsageError("--vs30 is for --gmpe");
   return o;
 }
@@ -241,25 +206,18 @@ std::vector<gmpe::Point> distance_profile(const gmpe::FaultPlane& f) {
 }
 
 // The comparison with the ground-motion models: table, bias plot, distance plot, console lines.
-void compare_with_models(const Options& options, const GmpeScenario& gs, double vs30,
-                         const std::string& vs30_source, const std::vector<PointMeasures>& measures,
+void compare_with_models(const Options& options, const GmpeScenario& gs, const Vs30Choice& choice,
+                         const std::vector<PointMeasures>& measures,
                          const std::vector<std::string>& header, const std::string& notes,
                          const UnitScale& scale, const fs::path& dir, std::ostream& out) {
+  const double vs30 = choice.value;
   const Models models = gmpe::comparison_models();
   const std::vector<ComparisonRow> rows = compare(gs, vs30, measures, models);
   const gmpe::Earthquake& eq = gs.earthquake;
   std::vector<std::string> h = header;
-  char line[400];
-  std::snprintf(line, sizeof line,
-                "ground-motion models for %s: Mw %.3f (whole fault, as the program computes it), "
-                "mean rake %.1f deg (%s), dip %.1f deg, Ztor %.3f km, width %.3f km, depth of the "
-                "fault centre %.3f km; Vs30 %g m/s (%s)",
-                input_path(options).c_str(), eq.mw, gs.rake, gmpe::mechanism_name(eq.mechanism),
-                eq.dip, eq.ztor, eq.width, eq.depth, vs30, vs30_source.c_str());
-  h.emplace_back(line);
-  for (const auto& m : models)
-    h.push_back(m->name() + ": " + m->reference() + "; component " +
-                gmpe::component_name(m->component()));
+  h.push_back(models_header_line(input_path(options), gs,
+                                 format("%g m/s", vs30) + " (" + choice.source + ")"));
+  for (std::string& line : model_reference_lines(models)) h.push_back(std::move(line));
   h.emplace_back(
       "distances from the whole fault plane of the input; residual = ln(simulated / "
       "median), sigma the model's total standard deviation of ln");
@@ -367,16 +325,8 @@ void run_wave(const Options& options, std::ostream& out, std::ostream& warnings)
   }
   const TimeStep step = exact_time_step(r, listing_grid);
 
-  Corrections corrections;
-  corrections.free_surface = options.free_surface;
   std::optional<double> site_vs30;
-  if (!options.site_file.empty()) {
-    corrections.site = site_table(options.site_file, site_vs30);
-    corrections.site_name = options.site_file;
-  }
-  corrections.kappa = options.kappa;
-  corrections.highpass = options.highpass;
-  corrections.lowpass = options.lowpass;
+  const Corrections corrections = build_corrections(options, site_vs30);
 
   // The scenario: needed for --gmpe, and looked at for --kappa.
   std::optional<GmpeScenario> scenario;
@@ -403,12 +353,9 @@ void run_wave(const Options& options, std::ostream& out, std::ostream& warnings)
     if (!scenario && !fs::exists(input))
       warnings << "duvore-wave: warning: --kappa: no input file " << input
                << " to tell whether its fmax filters cut the same frequencies (give --input)\n";
-    else if (scenario && scenario->lowest_fmax < nyquist)
-      warnings << "duvore-wave: warning: --kappa " << format("%g", *options.kappa)
-               << " s and the fmax filters of the input (lowest fmax "
-               << format("%g", scenario->lowest_fmax) << " Hz, below the Nyquist frequency "
-               << format("%g", nyquist)
-               << " Hz) both take out high frequencies: the loss is counted twice\n";
+    else if (scenario && !kappa_warning(*options.kappa, scenario->lowest_fmax, nyquist).empty())
+      warnings << "duvore-wave: warning: "
+               << kappa_warning(*options.kappa, scenario->lowest_fmax, nyquist) << "\n";
   }
   if (options.gmpe && !options.free_surface)
     warnings << "duvore-wave: warning: --gmpe without --free-surface compares the full-space "
@@ -438,17 +385,11 @@ void run_wave(const Options& options, std::ostream& out, std::ostream& warnings)
       "records: tapered (half-cosine, first 1 % and last 5 %), padded with zeros to " +
           std::to_string(synthesis.padded_length()) +
           " samples, corrected and integrated from rest, cut back to " + std::to_string(grid.n),
-      std::string("units: ") + scale.acc_name + ", " + scale.vel_name + ", " + scale.disp_name +
-          "; PSA at " + format("%g", 100 * options.damping) + " % damping",
+      units_line(scale, options.damping),
   };
-  const std::string notes =
-      "signs " + sign_text + " | dt " + format("%g", grid.dt) +
-      (step.from_listing ? " s (listing)" : " s (rounded)") + " | free surface " +
-      (corrections.free_surface ? "x2" : "no") + " | site " +
-      (corrections.site ? corrections.site_name : std::string("none")) + " | kappa " +
-      (corrections.kappa ? format("%g s", *corrections.kappa) : "none") + " | high-pass " +
-      (corrections.highpass ? format("%g Hz", *corrections.highpass) : "none") + " | low-pass " +
-      (corrections.lowpass ? format("%g Hz", *corrections.lowpass) : "none");
+  const std::string notes = "signs " + sign_text + " | dt " + format("%g", grid.dt) +
+                            (step.from_listing ? " s (listing)" : " s (rounded)") + " | " +
+                            corrections_notes(corrections);
 
   out << header[0] << "\n  " << header[1] << "\n  " << header[2] << "\n  " << header[3] << "\n";
   std::vector<PointMeasures> measures;
@@ -524,12 +465,8 @@ void run_wave(const Options& options, std::ostream& out, std::ostream& warnings)
       "point-NNN.csv, .sac, .AT2, .png, intensity.csv, response-spectra.csv, "
       "response-spectra.png";
   if (scenario && options.gmpe) {
-    const double vs30 = options.vs30 ? *options.vs30 : site_vs30 ? *site_vs30 : 760;
-    const std::string vs30_source = options.vs30 ? "--vs30"
-                                    : site_vs30  ? "of the site table " + options.site_file
-                                                 : "the reference rock of the models, default";
-    compare_with_models(options, *scenario, vs30, vs30_source, measures, header, notes, scale, dir,
-                        out);
+    const Vs30Choice vs30 = choose_vs30(options.vs30, site_vs30, options.site_file);
+    compare_with_models(options, *scenario, vs30, measures, header, notes, scale, dir, out);
     written += ", gmpe-residuals.csv, gmpe-bias.png, gmpe-distance.png";
   }
   if (!moving.empty())
@@ -539,24 +476,6 @@ void run_wave(const Options& options, std::ostream& out, std::ostream& warnings)
                 "result file, the precursor of the zero-phase high-pass filter, or motion that "
                 "lasts past the end of the period and wraps to its start)\n";
   out << "  written to " << dir_name << ": " << written << "\n";
-}
-
-WaveExit report_failure(std::ostream& err) {
-  try {
-    throw;
-  } catch (const UsageError& e) {
-    err << "duvore-wave: " << e.what() << "\n(duvore-wave --help lists the options)\n";
-    return WaveExit::bad_usage;
-  } catch (const InputStop& e) {
-    err << "duvore-wave: " << e.what() << "\n";
-    return WaveExit::input_stopped;
-  } catch (const WriteError& e) {
-    err << "duvore-wave: " << e.what() << "\n";
-    return WaveExit::write_failed;
-  } catch (const WaveError& e) {
-    err << "duvore-wave: " << e.what() << "\n";
-    return WaveExit::bad_input;
-  }
 }
 
 }  // namespace duvore::wave

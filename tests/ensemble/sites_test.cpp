@@ -5,7 +5,7 @@
 
 #include <sstream>
 
-#include "ensemble/errors.h"
+#include "fmtio/failure.h"
 
 namespace duvore::ensemble {
 namespace {
@@ -49,7 +49,12 @@ TEST(EnsembleSites, BadFilesNameTheLine) {
       {"name,x,y,z\nA,1,abc,3\n", "sites.csv:2: y of site A: \"abc\" is not a finite number"},
       {"name,x,y,z\nA,1,2,\n", "sites.csv:2: z of site A: \"\" is not a finite number"},
       {"name,x,y,z\nA,1,2,nan\n", "sites.csv:2: z of site A: \"nan\" is not a finite number"},
-      {"name,x,y,z\nA,1,2,1e999\n", "sites.csv:2: z of site A: \"1e999\" is not a finite number"},
+      {"name,x,y,z\nA,1,2,1e999\n",
+       "sites.csv:2: z of site A: \"1e999\" is out of range: its magnitude overflows (above the "
+       "largest double, about 1.8e308)"},
+      {"name,x,y,z\nA,1,2,1e-400\n",
+       "sites.csv:2: z of site A: \"1e-400\" is out of range: its magnitude underflows (below "
+       "the smallest double, about 4.9e-324; write 0 for zero)"},
       {"name,x,y,z\n,1,2,3\n", "sites.csv:2: empty site name"},
       {"name,x,y,z\n\"A\",1,2,3\n", "sites.csv:2: site names are written without quotes: \"A\""},
       {"name,x,y,z\nA,1,2,3\n\nA,4,5,6\n", "sites.csv:4: site A appears twice"},
@@ -60,7 +65,7 @@ TEST(EnsembleSites, BadFilesNameTheLine) {
       read(c.text);
       ADD_FAILURE() << "accepted: " << c.text;
     } catch (const Failure& f) {
-      EXPECT_EQ(f.status, Exit::input) << c.text;
+      EXPECT_EQ(f.status, ExitStatus::input) << c.text;
       EXPECT_EQ(std::string(f.what()), c.message) << c.text;
     }
   }
@@ -85,7 +90,7 @@ TEST(EnsembleSites, GridRowByRow) {
     grid_sites({0, 1e6, 1, 0, 1e6, 1});
     ADD_FAILURE() << "a grid of 1e12 sites";
   } catch (const Failure& f) {
-    EXPECT_EQ(f.status, Exit::stopped);
+    EXPECT_EQ(f.status, ExitStatus::stopped);
   }
 }
 

@@ -15,7 +15,7 @@
 #include <omp.h>
 #endif
 
-#include "driver/exit_status.h"
+#include "fmtio/failure.h"
 #include "fmtio/stop.h"
 #include "green/ffunction.h"
 #include "support/temp_folder.h"
