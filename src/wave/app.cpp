@@ -1,10 +1,8 @@
 #include "wave/app.h"
 
 #include <algorithm>
-#include <charconv>
 #include <chrono>
 #include <cmath>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -12,6 +10,7 @@
 #include "core/simulation.h"
 #include "fmtio/io_error.h"
 #include "fmtio/output_file.h"
+#include "fmtio/printf.h"
 #include "fmtio/stop.h"
 #include "gmpe/model.h"
 #include "wave/comparison.h"
@@ -29,17 +28,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string three_digits(int point) {
-  char buf[16];
-  std::snprintf(buf, sizeof buf, "%03d", point);
-  return buf;
-}
-
-std::string format(const char* f, double v) {
-  char buf[64];
-  std::snprintf(buf, sizeof buf, f, v);
-  return buf;
-}
+std::string three_digits(int point) { return fmtio::printf_string("%03d", point); }
 
 void write_output(const fs::path& path, const std::string& text) {
   try {
@@ -205,35 +194,11 @@ std::vector<gmpe::Point> distance_profile(const gmpe::FaultPlane& f) {
   return points;
 }
 
-// The comparison with the ground-motion models: table, bias plot, distance plot, console lines.
-void compare_with_models(const Options& options, const GmpeScenario& gs, const Vs30Choice& choice,
-                         const std::vector<PointMeasures>& measures,
-                         const std::vector<std::string>& header, const std::string& notes,
-                         const UnitScale& scale, const fs::path& dir, std::ostream& out) {
-  const double vs30 = choice.value;
-  const Models models = gmpe::comparison_models();
-  const std::vector<ComparisonRow> rows = compare(gs, vs30, measures, models);
-  const gmpe::Earthquake& eq = gs.earthquake;
-  std::vector<std::string> h = header;
-  h.push_back(models_header_line(input_path(options), gs,
-                                 format("%g m/s", vs30) + " (" + choice.source + ")"));
-  for (std::string& line : model_reference_lines(models)) h.push_back(std::move(line));
-  h.emplace_back(
-      "distances from the whole fault plane of the input; residual = ln(simulated / "
-      "median), sigma the model's total standard deviation of ln");
-  std::string text;
-  append_comparison_csv(text, h, rows, models, scale);
-  write_output(dir / "gmpe-residuals.csv", text);
-
-  const std::vector<BiasCurve> curves = bias_curves(
-      rows, models, measures.empty() ? std::vector<double>{} : measures.front().periods);
-  char title[200];
-  std::snprintf(title, sizeof title,
-                "simulated against ground-motion models: Mw %.2f %s, Vs30 %g m/s, %zu point(s)",
-                eq.mw, gmpe::mechanism_name(eq.mechanism), vs30, measures.size());
-  plot_gmpe_bias((dir / "gmpe-bias.png").string(), curves, title, notes);
-
-  // PGA and PSA(1 s) against rupture distance.
+// PGA and PSA(1 s) against rupture distance: the points' values and the models' curves along
+// the distance profile.
+std::vector<DistancePanel> distance_panels(const GmpeScenario& gs, double vs30,
+                                           const std::vector<PointMeasures>& measures,
+                                           const Models& models, const UnitScale& scale) {
   std::vector<DistancePanel> panels(2);
   const gmpe::Measure panel_measure[2] = {{gmpe::Quantity::pga, 0}, {gmpe::Quantity::psa, 1.0}};
   panels[0].title = "PGA";
@@ -264,7 +229,7 @@ void compare_with_models(const Options& options, const GmpeScenario& gs, const V
         gmpe::Site site;
         site.distances = dist;
         site.vs30 = vs30;
-        const gmpe::Prediction pr = model.predict(eq, site, m);
+        const gmpe::Prediction pr = model.predict(gs.earthquake, site, m);
         c.rrup.push_back(dist.rrup);
         c.median.push_back(pr.median * scale.acc);
         c.sigma.push_back(pr.sigma);
@@ -272,9 +237,12 @@ void compare_with_models(const Options& options, const GmpeScenario& gs, const V
       d.curves.push_back(c);
     }
   }
-  plot_gmpe_distance((dir / "gmpe-distance.png").string(), panels, title, notes);
+  return panels;
+}
 
-  // One console line per model: the mean residuals of PGA, PGV and PSA(1 s).
+// One console line per model: the mean residuals of PGA, PGV and PSA(1 s).
+void write_bias_lines(const std::vector<ComparisonRow>& rows, const Models& models,
+                      std::ostream& out) {
   for (std::size_t j = 0; j < models.size(); ++j) {
     std::string text_line = "  " + models[j]->name() + " mean ln(simulated/median):";
     for (const gmpe::Measure& m :
@@ -284,10 +252,226 @@ void compare_with_models(const Options& options, const GmpeScenario& gs, const V
       const Bias b = mean_bias(rows, j, m);
       text_line += std::string(" ") +
                    (m.quantity == gmpe::Quantity::psa ? "PSA(1 s)" : quantity_name(m.quantity)) +
-                   " " + format("%+.2f", b.mean) + " (sigma " + format("%.2f", b.sigma) + ")";
+                   " " + fmtio::printf_string("%+.2f", b.mean) + " (sigma " +
+                   fmtio::printf_string("%.2f", b.sigma) + ")";
     }
     out << text_line << "\n";
   }
+}
+
+// The comparison with the ground-motion models: table, bias plot, distance plot, console lines.
+void compare_with_models(const Options& options, const GmpeScenario& gs, const Vs30Choice& choice,
+                         const std::vector<PointMeasures>& measures,
+                         const std::vector<std::string>& header, const std::string& notes,
+                         const UnitScale& scale, const fs::path& dir, std::ostream& out) {
+  const double vs30 = choice.value;
+  const Models models = gmpe::comparison_models();
+  const std::vector<ComparisonRow> rows = compare(gs, vs30, measures, models);
+  const gmpe::Earthquake& eq = gs.earthquake;
+  std::vector<std::string> h = header;
+  h.push_back(models_header_line(
+      input_path(options), gs, fmtio::printf_string("%g m/s", vs30) + " (" + choice.source + ")"));
+  for (std::string& line : model_reference_lines(models)) h.push_back(std::move(line));
+  h.emplace_back(
+      "distances from the whole fault plane of the input; residual = ln(simulated / "
+      "median), sigma the model's total standard deviation of ln");
+  std::string text;
+  append_comparison_csv(text, h, rows, models, scale);
+  write_output(dir / "gmpe-residuals.csv", text);
+
+  const std::vector<BiasCurve> curves = bias_curves(
+      rows, models, measures.empty() ? std::vector<double>{} : measures.front().periods);
+  const std::string title = fmtio::printf_string(
+      "simulated against ground-motion models: Mw %.2f %s, Vs30 %g m/s, %zu point(s)", eq.mw,
+      gmpe::mechanism_name(eq.mechanism), vs30, measures.size());
+  plot_gmpe_bias((dir / "gmpe-bias.png").string(), curves, title, notes);
+  plot_gmpe_distance((dir / "gmpe-distance.png").string(),
+                     distance_panels(gs, vs30, measures, models, scale), title, notes);
+  write_bias_lines(rows, models, out);
+}
+
+// How the imaginary parts of the result file are signed, and where that was found.
+struct SignChoice {
+  SignConvention sign = SignConvention::minus_iwt;
+  std::string source;  // "--sign" or "from LISTING"
+  std::string text() const { return sign == SignConvention::minus_iwt ? "changed" : "unchanged"; }
+};
+
+SignChoice decide_sign(const Options& options, const fs::path& listing,
+                       const std::optional<std::string>& listing_text) {
+  if (options.sign) return {*options.sign, "--sign"};
+  if (!listing_text)
+    throw WaveError("cannot tell how the imaginary parts of " + options.result_file +
+                    " are signed: no run listing " + listing.string() +
+                    " beside it; give --sign changed|unchanged");
+  std::istringstream in(*listing_text);
+  const auto found = read_listing_sign(in, listing.string());
+  if (!found)
+    throw WaveError(listing.string() +
+                    ": no line on the signs of the imaginary parts (\"SIGNS OF IMAGINARY PARTS "
+                    "FOR RESULTS ARE ...\"); give --sign changed|unchanged");
+  return {*found, "from " + listing.string()};
+}
+
+// The run's scenario: read for --gmpe (and checked against the result file), looked at for
+// --kappa (a file that cannot be read is then a warning), else not read.
+std::optional<GmpeScenario> read_run_scenario(const Options& options, int nob,
+                                              std::ostream& warnings) {
+  const std::string input = input_path(options);
+  if (options.gmpe) {
+    GmpeScenario scenario = gmpe_scenario(read_input(input, warnings));
+    if (static_cast<int>(scenario.points.size()) != nob)
+      throw WaveError(input + ": " + std::to_string(scenario.points.size()) +
+                      " observation point(s), the result file " + std::to_string(nob) +
+                      ": not the input file of this run (give --input)");
+    return scenario;
+  }
+  if (options.kappa && fs::exists(input)) {
+    try {
+      std::ostringstream ignored;
+      return gmpe_scenario(read_input(input, ignored));
+    } catch (const WaveError& e) {
+      warnings << "duvore-wave: warning: --kappa: cannot read the input file to look at its fmax "
+                  "filters: "
+               << e.what() << "\n";
+    }
+  }
+  return std::nullopt;
+}
+
+// The warnings on the choice of corrections: kappa on top of the input's fmax filters, the
+// models compared with full-space motion.
+void warn_about_corrections(const Options& options, const std::optional<GmpeScenario>& scenario,
+                            double nyquist, std::ostream& warnings) {
+  if (options.kappa) {
+    const std::string input = input_path(options);
+    if (!scenario && !fs::exists(input)) {
+      warnings << "duvore-wave: warning: --kappa: no input file " << input
+               << " to tell whether its fmax filters cut the same frequencies (give --input)\n";
+    } else if (scenario) {
+      const std::string w = kappa_warning(*options.kappa, scenario->lowest_fmax, nyquist);
+      if (!w.empty()) warnings << "duvore-wave: warning: " << w << "\n";
+    }
+  }
+  if (options.gmpe && !options.free_surface)
+    warnings << "duvore-wave: warning: --gmpe without --free-surface compares the full-space "
+                "motion with models of surface motion, about twice as large\n";
+}
+
+fs::path make_output_folder(const Options& options) {
+  const fs::path dir(output_folder(options));
+  std::error_code ec;
+  fs::create_directories(dir, ec);
+  if (ec || !fs::is_directory(dir))
+    throw WriteError(dir.string() + ": cannot create the output folder");
+  return dir;
+}
+
+// What every output of a run shares: the header lines of its tables, the notes of its plots.
+struct RunText {
+  std::vector<std::string> header;
+  std::string notes;
+  std::string sign;         // "changed" or "unchanged"
+  std::string corrections;  // describe_corrections
+};
+
+RunText run_text(const Options& options, const ResultSpectra& r, const TimeStep& step,
+                 const SignChoice& sign, const Corrections& corrections,
+                 const RecordSynthesis& synthesis, const UnitScale& scale) {
+  const TimeGrid grid = synthesis.grid();
+  RunText t;
+  t.sign = sign.text();
+  t.corrections = describe_corrections(corrections);
+  t.header = {
+      "duvore-wave: " + options.result_file + ": " + std::to_string(r.nob) +
+          " point(s), frequency indices " + std::to_string(r.iom1) + " to " +
+          std::to_string(r.nom) + ", dom = " + fmtio::printf_string("%.6f", r.dom) + " rad/s; " +
+          std::to_string(grid.n) + " samples, dt = " + fmtio::printf_string("%.10g", grid.dt) +
+          " s",
+      "time step: " + step.description,
+      "signs of imaginary parts: " + t.sign + " (" + sign.source + ")",
+      "corrections: " + t.corrections,
+      "records: tapered (half-cosine, first 1 % and last 5 %), padded with zeros to " +
+          std::to_string(synthesis.padded_length()) +
+          " samples, corrected and integrated from rest, cut back to " + std::to_string(grid.n),
+      units_line(scale, options.damping),
+  };
+  t.notes = "signs " + t.sign + " | dt " + fmtio::printf_string("%g", grid.dt) +
+            (step.from_listing ? " s (listing)" : " s (rounded)") + " | " +
+            corrections_notes(corrections);
+  return t;
+}
+
+// The SAC files of the three components and the PEER AT2 files of the two horizontal ones.
+void write_exchange_files(const Options& options, const RunText& t, const Corrections& corrections,
+                          const Motion& m, int point, double dt, const UnitScale& scale,
+                          const fs::path& stem) {
+  const char* const name[3] = {"X", "Y", "Z"};
+  const char* const lower[3] = {"x", "y", "z"};
+  for (int c = 0; c < 3; ++c) {
+    SacInfo info;
+    info.station = "P";  // built in two steps: GCC 12 warns falsely on "P" + string&&
+    info.station += three_digits(point);
+    info.component = name[c];
+    // X, Y, Z down form the frame north, east, down: strike is measured from X toward Y.
+    info.azimuth = c == 1 ? 90 : 0;
+    info.incidence = c == 2 ? 180 : 90;
+    info.units = scale.acc_name;
+    info.free_surface = corrections.free_surface;
+    info.site = corrections.site.has_value();
+    info.highpass = corrections.highpass;
+    info.lowpass = corrections.lowpass;
+    info.kappa = corrections.kappa;
+    std::vector<double> a(m.acc[c]);
+    for (double& v : a) v *= scale.acc;
+    write_output(stem.string() + "-" + lower[c] + ".sac", sac_file(a, dt, info));
+    if (c == 2) continue;
+    for (std::size_t j = 0; j < a.size(); ++j) a[j] = m.acc[c][j] / standard_gravity;
+    std::string description = "duvore2013 synthetic, " + options.result_file;
+    description.append(", point ").append(std::to_string(point));
+    description.append(", component ").append(lower[c]);
+    description.append("; signs ").append(t.sign).append("; ").append(t.corrections);
+    write_output(stem.string() + "-" + lower[c] + ".AT2", at2_file(a, dt, description));
+  }
+}
+
+// Every output of one observation point: its table, exchange files and plot.
+void write_point(const Options& options, const RunText& t, const Corrections& corrections,
+                 const Motion& m, int point, double dt, const UnitScale& scale,
+                 const fs::path& dir) {
+  const fs::path stem = dir / ("point-" + three_digits(point));
+  std::vector<std::string> point_header = t.header;
+  point_header.push_back("observation point " + std::to_string(point));
+  std::string text;
+  append_motion_csv(text, point_header, m, scale);
+  write_output(stem.string() + ".csv", text);
+  write_exchange_files(options, t, corrections, m, point, dt, scale, stem);
+  plot_motion(stem.string() + ".png", m, scale,
+              "observation point " + std::to_string(point) + " (" + options.result_file + ")",
+              t.notes);
+}
+
+// The console line of a point done.
+std::string progress_line(int point, int points, const PointMeasures& pm, const UnitScale& scale,
+                          double elapsed) {
+  return fmtio::printf_string(
+      "  point %d/%d: PGA x, y, z = %.4g, %.4g, %.4g %s; JMA intensity %.1f (%s)  [%.1f s]\n",
+      point, points, pm.pga[0] * scale.acc, pm.pga[1] * scale.acc, pm.pga[2] * scale.acc,
+      scale.acc_name, pm.jma_reported, pm.jma_class.c_str(), elapsed);
+}
+
+// intensity.csv, response-spectra.csv and response-spectra.png over all points.
+void write_summary(const Options& options, const RunText& t,
+                   const std::vector<PointMeasures>& measures, const UnitScale& scale,
+                   const fs::path& dir) {
+  std::string text;
+  append_measures_csv(text, t.header, measures, scale);
+  write_output(dir / "intensity.csv", text);
+  text.clear();
+  append_response_csv(text, t.header, measures, scale);
+  write_output(dir / "response-spectra.csv", text);
+  plot_response((dir / "response-spectra.png").string(), measures, scale,
+                "response spectra (" + options.result_file + ")", t.notes);
 }
 
 }  // namespace
@@ -298,26 +482,7 @@ void run_wave(const Options& options, std::ostream& out, std::ostream& warnings)
   const ResultSpectra r = read_result_file(options.result_file);
   const fs::path listing = fs::path(options.result_file).parent_path() / "fort.10";
   const std::optional<std::string> listing_text = read_whole(listing);
-
-  SignConvention sign;
-  std::string sign_source;
-  if (options.sign) {
-    sign = *options.sign;
-    sign_source = "--sign";
-  } else {
-    if (!listing_text)
-      throw WaveError("cannot tell how the imaginary parts of " + options.result_file +
-                      " are signed: no run listing " + listing.string() +
-                      " beside it; give --sign changed|unchanged");
-    std::istringstream in(*listing_text);
-    const auto found = read_listing_sign(in, listing.string());
-    if (!found)
-      throw WaveError(listing.string() +
-                      ": no line on the signs of the imaginary parts (\"SIGNS OF IMAGINARY PARTS "
-                      "FOR RESULTS ARE ...\"); give --sign changed|unchanged");
-    sign = *found;
-    sign_source = "from " + listing.string();
-  }
+  const SignChoice sign = decide_sign(options, listing, listing_text);
   std::optional<ListingGrid> listing_grid;
   if (listing_text) {
     std::istringstream in(*listing_text);
@@ -327,146 +492,38 @@ void run_wave(const Options& options, std::ostream& out, std::ostream& warnings)
 
   std::optional<double> site_vs30;
   const Corrections corrections = build_corrections(options, site_vs30);
-
-  // The scenario: needed for --gmpe, and looked at for --kappa.
-  std::optional<GmpeScenario> scenario;
-  const std::string input = input_path(options);
-  if (options.gmpe) {
-    scenario = gmpe_scenario(read_input(input, warnings));
-    if (static_cast<int>(scenario->points.size()) != r.nob)
-      throw WaveError(input + ": " + std::to_string(scenario->points.size()) +
-                      " observation point(s), the result file " + std::to_string(r.nob) +
-                      ": not the input file of this run (give --input)");
-  } else if (options.kappa && fs::exists(input)) {
-    // Only looked at for a warning: a file that cannot be read is a warning too.
-    try {
-      std::ostringstream ignored;
-      scenario = gmpe_scenario(read_input(input, ignored));
-    } catch (const WaveError& e) {
-      warnings << "duvore-wave: warning: --kappa: cannot read the input file to look at its fmax "
-                  "filters: "
-               << e.what() << "\n";
-    }
-  }
-  const double nyquist = 1 / (2 * step.dt);
-  if (options.kappa) {
-    if (!scenario && !fs::exists(input))
-      warnings << "duvore-wave: warning: --kappa: no input file " << input
-               << " to tell whether its fmax filters cut the same frequencies (give --input)\n";
-    else if (scenario && !kappa_warning(*options.kappa, scenario->lowest_fmax, nyquist).empty())
-      warnings << "duvore-wave: warning: "
-               << kappa_warning(*options.kappa, scenario->lowest_fmax, nyquist) << "\n";
-  }
-  if (options.gmpe && !options.free_surface)
-    warnings << "duvore-wave: warning: --gmpe without --free-surface compares the full-space "
-                "motion with models of surface motion, about twice as large\n";
-
-  const std::string dir_name = output_folder(options);
-  const fs::path dir(dir_name);
-  std::error_code ec;
-  fs::create_directories(dir, ec);
-  if (ec || !fs::is_directory(dir))
-    throw WriteError(dir_name + ": cannot create the output folder");
+  const std::optional<GmpeScenario> scenario = read_run_scenario(options, r.nob, warnings);
+  warn_about_corrections(options, scenario, 1 / (2 * step.dt), warnings);
+  const fs::path dir = make_output_folder(options);
 
   const RecordSynthesis synthesis(r.nom, step.dt, corrections);
-  const TimeGrid grid = synthesis.grid();
   const UnitScale scale = unit_scale(options.units);
+  const RunText t = run_text(options, r, step, sign, corrections, synthesis, scale);
+  out << t.header[0] << "\n  " << t.header[1] << "\n  " << t.header[2] << "\n  " << t.header[3]
+      << "\n";
   const std::vector<double> periods = standard_periods();
-  const std::string sign_text = sign == SignConvention::minus_iwt ? "changed" : "unchanged";
-  const std::string corrections_text = describe_corrections(corrections);
-  const std::vector<std::string> header = {
-      "duvore-wave: " + options.result_file + ": " + std::to_string(r.nob) +
-          " point(s), frequency indices " + std::to_string(r.iom1) + " to " +
-          std::to_string(r.nom) + ", dom = " + format("%.6f", r.dom) + " rad/s; " +
-          std::to_string(grid.n) + " samples, dt = " + format("%.10g", grid.dt) + " s",
-      "time step: " + step.description,
-      "signs of imaginary parts: " + sign_text + " (" + sign_source + ")",
-      "corrections: " + corrections_text,
-      "records: tapered (half-cosine, first 1 % and last 5 %), padded with zeros to " +
-          std::to_string(synthesis.padded_length()) +
-          " samples, corrected and integrated from rest, cut back to " + std::to_string(grid.n),
-      units_line(scale, options.damping),
-  };
-  const std::string notes = "signs " + sign_text + " | dt " + format("%g", grid.dt) +
-                            (step.from_listing ? " s (listing)" : " s (rounded)") + " | " +
-                            corrections_notes(corrections);
-
-  out << header[0] << "\n  " << header[1] << "\n  " << header[2] << "\n  " << header[3] << "\n";
   std::vector<PointMeasures> measures;
   measures.reserve(r.nob);
   std::string moving;  // points whose velocity or displacement is not at rest at t = 0
   const auto start = std::chrono::steady_clock::now();
   for (int iob = 0; iob < r.nob; ++iob) {
     const int point = iob + 1;
-    const std::string stem = "point-" + three_digits(point);
-    const Motion m = synthesis.motion(point_spectra(r, iob, sign, {}));
+    const Motion m = synthesis.motion(point_spectra(r, iob, sign.sign, {}));
     measures.push_back(measure_point(m, periods, options.damping));
-    const PointMeasures& pm = measures.back();
     if (!starts_at_rest(m)) moving += (moving.empty() ? "" : ", ") + std::to_string(point);
-
-    std::vector<std::string> point_header = header;
-    point_header.push_back("observation point " + std::to_string(point));
-    std::string text;
-    append_motion_csv(text, point_header, m, scale);
-    write_output(dir / (stem + ".csv"), text);
-
-    for (int c = 0; c < 3; ++c) {
-      const char* name[3] = {"X", "Y", "Z"};
-      SacInfo info;
-      info.station = "P";  // built in two steps: GCC 12 warns falsely on "P" + string&&
-      info.station += three_digits(point);
-      info.component = name[c];
-      // X, Y, Z down form the frame north, east, down: strike is measured from X toward Y.
-      info.azimuth = c == 1 ? 90 : 0;
-      info.incidence = c == 2 ? 180 : 90;
-      info.units = scale.acc_name;
-      info.free_surface = corrections.free_surface;
-      info.site = corrections.site.has_value();
-      info.highpass = corrections.highpass;
-      info.lowpass = corrections.lowpass;
-      info.kappa = corrections.kappa;
-      std::vector<double> a(m.acc[c]);
-      for (double& v : a) v *= scale.acc;
-      const std::string lower[3] = {"x", "y", "z"};
-      write_output(dir / (stem + "-" + lower[c] + ".sac"), sac_file(a, grid.dt, info));
-      if (c < 2) {
-        for (std::size_t j = 0; j < a.size(); ++j) a[j] = m.acc[c][j] / standard_gravity;
-        std::string description = "duvore2013 synthetic, " + options.result_file;
-        description.append(", point ").append(std::to_string(point));
-        description.append(", component ").append(lower[c]);
-        description.append("; signs ").append(sign_text).append("; ").append(corrections_text);
-        write_output(dir / (stem + "-" + lower[c] + ".AT2"), at2_file(a, grid.dt, description));
-      }
-    }
-    plot_motion((dir / (stem + ".png")).string(), m, scale,
-                "observation point " + std::to_string(point) + " (" + options.result_file + ")",
-                notes);
-
+    write_point(options, t, corrections, m, point, synthesis.grid().dt, scale, dir);
     const double elapsed =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    char line[160];
-    std::snprintf(line, sizeof line,
-                  "  point %d/%d: PGA x, y, z = %.4g, %.4g, %.4g %s; JMA intensity %.1f (%s)  "
-                  "[%.1f s]\n",
-                  point, r.nob, pm.pga[0] * scale.acc, pm.pga[1] * scale.acc, pm.pga[2] * scale.acc,
-                  scale.acc_name, pm.jma_reported, pm.jma_class.c_str(), elapsed);
-    out << line << std::flush;
+    out << progress_line(point, r.nob, measures.back(), scale, elapsed) << std::flush;
   }
 
-  std::string text;
-  append_measures_csv(text, header, measures, scale);
-  write_output(dir / "intensity.csv", text);
-  text.clear();
-  append_response_csv(text, header, measures, scale);
-  write_output(dir / "response-spectra.csv", text);
-  plot_response((dir / "response-spectra.png").string(), measures, scale,
-                "response spectra (" + options.result_file + ")", notes);
+  write_summary(options, t, measures, scale, dir);
   std::string written =
       "point-NNN.csv, .sac, .AT2, .png, intensity.csv, response-spectra.csv, "
       "response-spectra.png";
   if (scenario && options.gmpe) {
     const Vs30Choice vs30 = choose_vs30(options.vs30, site_vs30, options.site_file);
-    compare_with_models(options, *scenario, vs30, measures, header, notes, scale, dir, out);
+    compare_with_models(options, *scenario, vs30, measures, t.header, t.notes, scale, dir, out);
     written += ", gmpe-residuals.csv, gmpe-bias.png, gmpe-distance.png";
   }
   if (!moving.empty())
@@ -475,7 +532,7 @@ void run_wave(const Options& options, std::ostream& out, std::ostream& warnings)
                 "acceleration is not quiet where the record begins (long-period motion in the "
                 "result file, the precursor of the zero-phase high-pass filter, or motion that "
                 "lasts past the end of the period and wraps to its start)\n";
-  out << "  written to " << dir_name << ": " << written << "\n";
+  out << "  written to " << dir.string() << ": " << written << "\n";
 }
 
 }  // namespace duvore::wave
