@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -228,14 +227,13 @@ class Collector {
     const std::int64_t done = plan_.tasks() - pending_ + committed_;
     const double left =
         elapsed / static_cast<double>(committed_) * static_cast<double>(pending_ - committed_);
-    char line[256];
-    std::snprintf(line, sizeof line,
-                  "  task %lld/%lld (%s, rank %d) done: %.1f %%, %.1f s, about %.0f s left\n",
-                  static_cast<long long>(index) + 1, static_cast<long long>(plan_.tasks()),
-                  describe(task).c_str(), from,
-                  100.0 * static_cast<double>(done) / static_cast<double>(plan_.tasks()), elapsed,
-                  left);
-    out_ << line << std::flush;
+    out_ << fmtio::printf_string(
+                "  task %lld/%lld (%s, rank %d) done: %.1f %%, %.1f s, about %.0f s left\n",
+                static_cast<long long>(index) + 1, static_cast<long long>(plan_.tasks()),
+                describe(task).c_str(), from,
+                100.0 * static_cast<double>(done) / static_cast<double>(plan_.tasks()), elapsed,
+                left)
+         << std::flush;
   }
 
   void drain(Comm& comm, bool wait) {
@@ -303,13 +301,60 @@ void write_comparison(const Options& o, const Setup& s, const Assembly& a, const
   const std::string vs30_title = own == s.sites.size() ? std::string("Vs30 of the sites")
                                  : own == 0            ? "Vs30 " + std::string(vs30)
                                             : "Vs30 of the sites or " + std::string(vs30);
-  char title[200];
-  std::snprintf(
-      title, sizeof title, "ensemble vs. models: Mw %.2f %s, %s, %zu sites, %d realizations", eq.mw,
+  const std::string title = fmtio::printf_string(
+      "ensemble vs. models: Mw %.2f %s, %s, %zu sites, %d realizations", eq.mw,
       gmpe::mechanism_name(eq.mechanism), vs30_title.c_str(), s.sites.size(), o.realizations);
   std::string n = notes;
   n.replace(0, n.find(" | "), "mean over the sites and " + range);
   c.plot_bias((a.dir / "gmpe-bias.png").string(), title, n);
+}
+
+// "realization R" or "realizations R to S".
+std::string realization_range(const Options& o) {
+  return o.realizations == 1 ? "realization " + std::to_string(o.first)
+                             : "realizations " + std::to_string(o.first) + " to " +
+                                   std::to_string(o.first + o.realizations - 1);
+}
+
+// The header lines of every table.
+std::vector<std::string> table_header(const Options& o, const Setup& s,
+                                      const wave::UnitScale& scale) {
+  const ScenarioFacts& f = s.simulation->facts();
+  return {"duvore-ensemble: " + s.info.input_name + " (" +
+              fmtio::printf_string("Mw %.2f", f.moment_magnitude) + ", " +
+              std::to_string(f.subfaults) + " sub-faults); " + realization_range(o) + "; " +
+              std::to_string(s.sites.size()) + " sites",
+          "corrections: " + wave::describe_corrections(s.measurer->corrections()),
+          wave::units_line(scale, o.damping) + "; JMA level in cm/s2"};
+}
+
+// The maps of the median PGA and PSA at 1 s.
+void draw_maps(const Options& o, const Setup& s, const Medians& medians, const std::string& notes,
+               const wave::UnitScale& scale, const fs::path& dir) {
+  const ScenarioFacts& f = s.simulation->facts();
+  const struct {
+    const char* file;
+    const char* what;
+    const std::vector<double>* values;
+  } maps[] = {{"map-PGA.png", "PGA (RotD50)", &medians.pga},
+              {"map-PSA-1.0s.png", "PSA (RotD50) at 1.0 s", &medians.psa_1s}};
+  for (const auto& m : maps) {
+    MapData d;
+    d.title = std::string("median ") + m.what + ": " + s.info.input_name;
+    d.notes = notes;
+    d.quantity = std::string("median ") + m.what + " (" + scale.acc_name + ")";
+    double lo = 0, hi = 0;
+    for (double v : *m.values)
+      if (v > 0) lo = lo > 0 ? std::min(lo, v) : v, hi = std::max(hi, v);
+    d.quantity += fmtio::printf_string(": %.3g to %.3g", lo, hi);
+    d.sites = &s.sites;
+    d.values = *m.values;
+    d.grid = o.grid;
+    d.fault = f.plane;
+    d.epicentre_x = f.xh;
+    d.epicentre_y = f.yh;
+    draw_map((dir / m.file).string(), d);
+  }
 }
 
 void write_outputs(const Options& o, const Setup& s, const Plan& plan, const fs::path& dir,
@@ -323,17 +368,7 @@ void write_outputs(const Options& o, const Setup& s, const Plan& plan, const fs:
   a.plan = &plan;
   a.measurer = s.measurer.get();
   a.scale = wave::unit_scale(o.units);
-  const std::string range = o.realizations == 1
-                                ? "realization " + std::to_string(o.first)
-                                : "realizations " + std::to_string(o.first) + " to " +
-                                      std::to_string(o.first + o.realizations - 1);
-  char mw[32];
-  std::snprintf(mw, sizeof mw, "Mw %.2f", f.moment_magnitude);
-  a.header = {"duvore-ensemble: " + s.info.input_name + " (" + mw + ", " +
-                  std::to_string(f.subfaults) + " sub-faults); " + range + "; " +
-                  std::to_string(s.sites.size()) + " sites",
-              "corrections: " + wave::describe_corrections(s.measurer->corrections()),
-              wave::units_line(a.scale, o.damping) + "; JMA level in cm/s2"};
+  a.header = table_header(o, s, a.scale);
   std::optional<GmpeComparison> comparison;
   if (o.gmpe) {
     comparison.emplace(f.gmpe, s.sites, s.vs30.value, *s.measurer);
@@ -341,38 +376,10 @@ void write_outputs(const Options& o, const Setup& s, const Plan& plan, const fs:
   }
   const Medians medians = write_tables(a);
   write_text(dir / "sitemesh.csv", sitemesh_csv(s.sites));
-
-  const wave::Corrections& c = s.measurer->corrections();
-  const std::string notes = "median of " + range + " | " + wave::corrections_notes(c);
-  const struct {
-    const char* file;
-    const char* what;
-    const std::vector<double>* values;
-  } maps[] = {{"map-PGA.png", "PGA (RotD50)", &medians.pga},
-              {"map-PSA-1.0s.png", "PSA (RotD50) at 1.0 s", &medians.psa_1s}};
-  for (const auto& m : maps) {
-    MapData d;
-    d.title = std::string("median ") + m.what + ": " + s.info.input_name;
-    d.notes = notes;
-    d.quantity = std::string("median ") + m.what + " (" + a.scale.acc_name + ")";
-    double lo = 0, hi = 0;
-    for (double v : *m.values)
-      if (v > 0) lo = lo > 0 ? std::min(lo, v) : v, hi = std::max(hi, v);
-    char span[64];
-    std::snprintf(span, sizeof span, ": %.3g to %.3g", lo, hi);
-    d.quantity += span;
-    d.sites = &s.sites;
-    d.values = *m.values;
-    d.grid = o.grid;
-    d.fault = f.plane;
-    d.epicentre_x = f.xh;
-    d.epicentre_y = f.yh;
-    try {
-      draw_map((dir / m.file).string(), d);
-    } catch (const wave::WaveError& e) {
-      throw output_error(e.what());
-    }
-  }
+  const std::string range = realization_range(o);
+  const std::string notes =
+      "median of " + range + " | " + wave::corrections_notes(s.measurer->corrections());
+  draw_maps(o, s, medians, notes, a.scale, dir);
   if (comparison) write_comparison(o, s, a, *comparison, range, notes);
   write_text(dir / "run.json", s.run_json);
   std::error_code ec;
@@ -389,14 +396,13 @@ void report(std::ostream& err, const Comm& comm, const std::string& message) {
   err << message << "\n" << std::flush;
 }
 
-}  // namespace
-
-ExitStatus run_ensemble(const Options& o, Comm& comm, std::ostream& out, std::ostream& err) {
+// Every process reads the scenario, the sites and the tables. Returns 0, or the exit status of
+// the job when any process failed; rank 0 speaks for all, another rank only when it alone failed
+// (a file it cannot see).
+int prepare_everywhere(const Options& o, Comm& comm, std::ostream& err,
+                       std::unique_ptr<Setup>& setup) {
   const bool root = comm.rank() == 0;
-
-  // Every process reads the scenario, the sites and the tables.
   std::ostream no_warnings(nullptr);
-  std::unique_ptr<Setup> setup;
   int local = 0;
   std::string message;
   try {
@@ -406,17 +412,17 @@ ExitStatus run_ensemble(const Options& o, Comm& comm, std::ostream& out, std::os
     message = f.what();
     if (f.usage) message += "\n(duvore-ensemble --help lists the options)";
   }
-  // Rank 0 speaks for all; another rank only when it alone failed (a file it cannot see).
   const int root_status = comm.broadcast(local);
   if (local != 0 && (root || root_status == 0)) report(err, comm, message);
-  if (const int any = comm.max_over_ranks(local); any != 0) return static_cast<ExitStatus>(any);
-  const Setup& s = *setup;
+  return comm.max_over_ranks(local);
+}
 
-  const Plan plan(o.first, o.realizations, static_cast<std::int64_t>(s.sites.size()), o.block);
-  const fs::path dir = output_folder(o);
-  std::vector<std::int64_t> pending;
-  int state = 0;  // rank 0's verdict: 0 work, -1 complete, else an exit status
-  if (root) {
+// Rank 0's verdict on the output folder, shared with every process: 0 work (`pending` the tasks
+// to do), -1 complete, else an exit status.
+int folder_verdict(const Options& o, const Setup& s, const Plan& plan, const fs::path& dir,
+                   Comm& comm, std::vector<std::int64_t>& pending, std::ostream& err) {
+  int state = 0;
+  if (comm.rank() == 0) {
     try {
       if (prepare_folder(o, s, plan, dir, pending) == FolderState::complete) state = -1;
     } catch (const Failure& f) {
@@ -425,31 +431,32 @@ ExitStatus run_ensemble(const Options& o, Comm& comm, std::ostream& out, std::os
     }
   }
   state = comm.broadcast(state);
-  if (state == -1) {
-    if (root) out << "  " << dir.string() << " holds the complete outputs of this run already\n";
-    return ExitStatus::success;
-  }
-  if (state != 0) return static_cast<ExitStatus>(state);
-  comm.broadcast(pending);
+  if (state == 0) comm.broadcast(pending);
+  return state;
+}
 
-  const int columns = s.measurer->columns();
-  if (root) {
-    const ScenarioFacts& f = s.simulation->facts();
-    out << "duvore-ensemble: " << s.info.input_name << ": " << s.sites.size() << " sites, "
-        << "realizations " << o.first << " to " << o.first + o.realizations - 1 << "; "
-        << plan.tasks() << " tasks of up to " << plan.block() << " sites, "
-        << plan.tasks() - static_cast<std::int64_t>(pending.size()) << " done before, "
-        << pending.size() << " to do on " << comm.size() << " process(es); " << f.subfaults
-        << " sub-faults, nom " << f.nom << "\n"
-        << std::flush;
-  }
-  Collector collector(dir / "parts", plan, columns, static_cast<std::int64_t>(pending.size()), out);
+void announce(const Options& o, const Setup& s, const Plan& plan, std::size_t pending,
+              const Comm& comm, std::ostream& out) {
+  const ScenarioFacts& f = s.simulation->facts();
+  out << "duvore-ensemble: " << s.info.input_name << ": " << s.sites.size() << " sites, "
+      << "realizations " << o.first << " to " << o.first + o.realizations - 1 << "; "
+      << plan.tasks() << " tasks of up to " << plan.block() << " sites, "
+      << plan.tasks() - static_cast<std::int64_t>(pending) << " done before, " << pending
+      << " to do on " << comm.size() << " process(es); " << f.subfaults << " sub-faults, nom "
+      << f.nom << "\n"
+      << std::flush;
+}
+
+// This process's share of the pending tasks: computed, and committed by rank 0 or sent to it.
+// A failed task ends the whole job.
+ExitStatus compute_share(const Setup& s, const Plan& plan, const std::vector<std::int64_t>& pending,
+                         Collector& collector, Comm& comm, std::ostream& err) {
   Computer computer(s, plan);
   for (const std::int64_t index : share_of_rank(pending, comm.rank(), comm.size())) {
     const Task task = plan.task(index);
     try {
       const std::vector<double> values = computer.compute(task);
-      if (root) {
+      if (comm.rank() == 0) {
         collector.commit(index, values, 0);
         collector.drain(comm, false);
       } else {
@@ -467,6 +474,34 @@ ExitStatus run_ensemble(const Options& o, Comm& comm, std::ostream& out, std::os
       return status;
     }
   }
+  return ExitStatus::success;
+}
+
+}  // namespace
+
+ExitStatus run_ensemble(const Options& o, Comm& comm, std::ostream& out, std::ostream& err) {
+  const bool root = comm.rank() == 0;
+  std::unique_ptr<Setup> setup;
+  if (const int status = prepare_everywhere(o, comm, err, setup); status != 0)
+    return static_cast<ExitStatus>(status);
+  const Setup& s = *setup;
+
+  const Plan plan(o.first, o.realizations, static_cast<std::int64_t>(s.sites.size()), o.block);
+  const fs::path dir = output_folder(o);
+  std::vector<std::int64_t> pending;
+  const int state = folder_verdict(o, s, plan, dir, comm, pending, err);
+  if (state == -1) {
+    if (root) out << "  " << dir.string() << " holds the complete outputs of this run already\n";
+    return ExitStatus::success;
+  }
+  if (state != 0) return static_cast<ExitStatus>(state);
+
+  if (root) announce(o, s, plan, pending.size(), comm, out);
+  Collector collector(dir / "parts", plan, s.measurer->columns(),
+                      static_cast<std::int64_t>(pending.size()), out);
+  if (const ExitStatus status = compute_share(s, plan, pending, collector, comm, err);
+      status != ExitStatus::success)
+    return status;
   if (!root) {
     comm.finish_sending();
     return ExitStatus::success;

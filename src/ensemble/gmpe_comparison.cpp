@@ -98,11 +98,7 @@ void GmpeComparison::plot_bias(const std::string& path, const std::string& title
     means.push_back(r.row);
     means.back().residual = r.mean_residual;
   }
-  try {
-    wave::plot_gmpe_bias(path, wave::bias_curves(means, models_, periods_), title, notes);
-  } catch (const wave::WaveError& e) {
-    throw output_error(e.what());
-  }
+  wave::plot_gmpe_bias(path, wave::bias_curves(means, models_, periods_), title, notes);
 }
 
 }  // namespace duvore::ensemble

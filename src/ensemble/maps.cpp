@@ -25,7 +25,7 @@ struct Range {
 
 }  // namespace
 
-void draw_map(const std::string& path, const MapData& map) try {
+void draw_map(const std::string& path, const MapData& map) {
   const std::vector<Site>& sites = *map.sites;
   fmtio::OutputFile file(path);
   wave::Page page(map_width, map_height);
@@ -148,8 +148,6 @@ void draw_map(const std::string& path, const MapData& map) try {
              1, 0, 0, 0, 0, 0, 1, label_opts, labels, 1, axis_opts, ticks, sub_ticks, n_values,
              values);
   page.finish(file);
-} catch (const fmtio::IoError& e) {
-  throw wave::WriteError(e.what());
 }
 
 }  // namespace duvore::ensemble

@@ -58,8 +58,6 @@ Simulation::Simulation(const std::string& input_file, std::ostream& warnings)
   state_->input_file = input_file;
   try {
     state_->scenario = read_scenario(input_file, warnings);
-  } catch (const fmtio::IoError& e) {
-    throw input_error(e.what());
   } catch (const RunStop& e) {
     throw Failure(ExitStatus::stopped,
                   input_file + ": the simulation stops: " + one_line(e.what()));

@@ -31,13 +31,9 @@ namespace {
 std::string three_digits(int point) { return fmtio::printf_string("%03d", point); }
 
 void write_output(const fs::path& path, const std::string& text) {
-  try {
-    fmtio::OutputFile file(path);
-    file.write(text);
-    file.commit();
-  } catch (const fmtio::IoError& e) {
-    throw WriteError(e.what());
-  }
+  fmtio::OutputFile file(path);
+  file.write(text);
+  file.commit();
 }
 
 }  // namespace
@@ -158,8 +154,6 @@ std::optional<std::string> read_whole(const fs::path& path) {
 Scenario read_input(const std::string& path, std::ostream& warnings) {
   try {
     return read_scenario(path, warnings);
-  } catch (const fmtio::IoError& e) {
-    throw WaveError(e.what());
   } catch (const fmtio::RunStop& e) {
     std::string message = e.what();
     while (!message.empty() && (message.back() == '\n' || message.back() == ' '))
@@ -330,7 +324,7 @@ std::optional<GmpeScenario> read_run_scenario(const Options& options, int nob,
     try {
       std::ostringstream ignored;
       return gmpe_scenario(read_input(input, ignored));
-    } catch (const WaveError& e) {
+    } catch (const Failure& e) {
       warnings << "duvore-wave: warning: --kappa: cannot read the input file to look at its fmax "
                   "filters: "
                << e.what() << "\n";
