@@ -21,6 +21,7 @@
 #include "ensemble/sha256.h"
 #include "ensemble/simulation_link.h"
 #include "ensemble/sites.h"
+#include "fmtio/printable.h"
 #include "fmtio/printf.h"
 #include "wave/corrections.h"
 #include "wave/site_tables.h"
@@ -104,6 +105,7 @@ std::unique_ptr<Setup> prepare(const Options& o, std::ostream& warnings) {
     if (!w.empty()) warnings << "duvore-ensemble: warning: " << w << "\n";
   }
   s->measurer = std::make_unique<Measurer>(std::move(corrections), o.damping, f.listing);
+  if (o.fit_kappa) s->measurer->fit_kappa(kappa_grid(s->measurer->periods()));
   info.options = &o;
   info.facts = &f;
   s->run_json = run_json(info);
@@ -159,11 +161,14 @@ FolderState prepare_folder(const Options& o, const Setup& s, const Plan& plan, c
     fs::remove_all(parts, ec);
     for (const char* name : output_names) fs::remove(dir / name, ec);
     for (const char* name : gmpe_output_names) fs::remove(dir / name, ec);
+    for (const char* name : kappa_output_names) fs::remove(dir / name, ec);
   } else if (final_exists) {
     bool all = true;
     for (const char* name : output_names) all = all && fs::exists(dir / name, ec);
     if (o.gmpe)
       for (const char* name : gmpe_output_names) all = all && fs::exists(dir / name, ec);
+    if (o.fit_kappa)
+      for (const char* name : kappa_output_names) all = all && fs::exists(dir / name, ec);
     if (all) return FolderState::complete;
     // Outputs are missing: the run is done again, and run.json, which marks a complete run,
     // goes until it is.
@@ -173,7 +178,8 @@ FolderState prepare_folder(const Options& o, const Setup& s, const Plan& plan, c
   for (const auto& e : fs::directory_iterator(dir, ec)) {
     const std::string name = e.path().filename().string();
     for (const auto& names : {std::span<const char* const>(output_names),
-                              std::span<const char* const>(gmpe_output_names)})
+                              std::span<const char* const>(gmpe_output_names),
+                              std::span<const char* const>(kappa_output_names)})
       for (const char* output : names)
         if (name.rfind(std::string(output) + ".tmp", 0) == 0) fs::remove(e.path(), ec);
   }
@@ -281,9 +287,50 @@ class Computer {
   int current_ = -1;
 };
 
-// gmpe-residuals.csv and gmpe-bias.png, headed as duvore-wave heads them.
+// gmpe-kappa.csv and gmpe-kappa-search.csv of --fit-kappa, and its console line; `h` the
+// residual table's header.
+void write_kappa_fit(const GmpeComparison& c, const std::vector<std::string>& h,
+                     const fs::path& dir, std::ostream& out) {
+  const KappaFit::Result fit = c.kappa_fit()->result();
+  const KappaGrid& grid = c.kappa_fit()->grid();
+  std::vector<std::string> kh(h.begin(), h.end() - 1);
+  kh.emplace_back(
+      "--fit-kappa: the records of every site and realization made again with exp(-pi kappa0 "
+      "f) in place of the run's kappa, kappa0 = 0 to 0.1 s in steps of 0.005 s; before = the "
+      "run's records");
+  write_text(dir / "gmpe-kappa.csv", kappa_csv(kh, fit, grid, c.models()[c.kappa_model()]->name()));
+  write_text(dir / "gmpe-kappa-search.csv", kappa_search_csv(kh, fit, grid));
+  if (fit.sites > 0)
+    out << fmtio::printf_string(
+        "  --fit-kappa: kappa0 = %.3f s; mean squared ln bias over PGA and PSA up to 1 s %.4f "
+        "before, %.4f after\n",
+        grid.kappas[fit.best], fit.own_mean_squared, fit.mean_squared[fit.best]);
+}
+
+// gmpe-sigma.csv and gmpe-sigma.png; `h` the residual table's header, `notes` the bias plot's.
+void write_sigma_split(const Options& o, const Setup& s, const GmpeComparison& c,
+                       const std::vector<std::string>& h, const std::string& notes,
+                       const fs::path& dir) {
+  const std::vector<SigmaSplit::Row> split = c.sigma_split().rows();
+  std::vector<std::string> sh(h.begin(), h.end() - 1);
+  sh.emplace_back(
+      "residual d = ln(value / median) of every site and realization, split as the models split "
+      "sigma (Al Atik et al., 2010, Seismol. Res. Lett. 81(5)): bias = mean of d; tau = standard "
+      "deviation over the realizations of the event term (the realization's mean d over the "
+      "sites); phi = that of d less the event term; sigma = sqrt(tau^2 + phi^2); phi_S2S = that "
+      "of the sites' mean d over the realizations; phi_SS = phi without the site terms (the "
+      "spread of one site over the realizations); model_* = the model's, mean over the sites");
+  write_text(dir / "gmpe-sigma.csv", sigma_csv(sh, split, c.models()));
+  const std::string title = fmtio::printf_string(
+      "ensemble sigma split vs. models: Mw %.2f, %zu sites, %d realizations",
+      s.simulation->facts().gmpe.earthquake.mw, s.sites.size(), o.realizations);
+  plot_sigma((dir / "gmpe-sigma.png").string(), split, c.models(), title, notes);
+}
+
+// gmpe-residuals.csv and gmpe-bias.png, headed as duvore-wave heads them; with them the kappa
+// fit and the split of sigma.
 void write_comparison(const Options& o, const Setup& s, const Assembly& a, const GmpeComparison& c,
-                      const std::string& range, const std::string& notes) {
+                      const std::string& range, const std::string& notes, std::ostream& out) {
   const wave::GmpeScenario& g = s.simulation->facts().gmpe;
   const gmpe::Earthquake& eq = g.earthquake;
   const std::string vs30 = fmtio::printf_string("%g m/s", s.vs30.value);
@@ -299,14 +346,16 @@ void write_comparison(const Options& o, const Setup& s, const Assembly& a, const
   const auto own = static_cast<std::size_t>(std::count_if(
       s.sites.begin(), s.sites.end(), [](const Site& x) { return x.vs30.has_value(); }));
   const std::string vs30_title = own == s.sites.size() ? std::string("Vs30 of the sites")
-                                 : own == 0            ? "Vs30 " + std::string(vs30)
-                                            : "Vs30 of the sites or " + std::string(vs30);
+                                 : own == 0            ? "Vs30 " + vs30
+                                                       : "Vs30 of the sites or " + vs30;
   const std::string title = fmtio::printf_string(
       "ensemble vs. models: Mw %.2f %s, %s, %zu sites, %d realizations", eq.mw,
       gmpe::mechanism_name(eq.mechanism), vs30_title.c_str(), s.sites.size(), o.realizations);
   std::string n = notes;
   n.replace(0, n.find(" | "), "mean over the sites and " + range);
   c.plot_bias((a.dir / "gmpe-bias.png").string(), title, n);
+  if (c.kappa_fit()) write_kappa_fit(c, h, a.dir, out);
+  write_sigma_split(o, s, c, h, n, a.dir);
 }
 
 // "realization R" or "realizations R to S".
@@ -380,20 +429,21 @@ void write_outputs(const Options& o, const Setup& s, const Plan& plan, const fs:
   const std::string notes =
       "median of " + range + " | " + wave::corrections_notes(s.measurer->corrections());
   draw_maps(o, s, medians, notes, a.scale, dir);
-  if (comparison) write_comparison(o, s, a, *comparison, range, notes);
+  if (comparison) write_comparison(o, s, a, *comparison, range, notes, out);
   write_text(dir / "run.json", s.run_json);
   std::error_code ec;
   fs::remove_all(dir / "parts", ec);
   out << "  written to " << dir.string()
       << ": sites.csv, intensity-measures.csv, statistics.csv, sitemesh.csv, gmf-data.csv, "
          "map-PGA.png, map-PSA-1.0s.png, "
-      << (comparison ? "gmpe-residuals.csv, gmpe-bias.png, " : "") << "run.json\n";
+      << (comparison ? "gmpe-residuals.csv, gmpe-bias.png, gmpe-sigma.csv, gmpe-sigma.png, " : "")
+      << (o.fit_kappa ? "gmpe-kappa.csv, gmpe-kappa-search.csv, " : "") << "run.json\n";
 }
 
 void report(std::ostream& err, const Comm& comm, const std::string& message) {
   err << "duvore-ensemble: ";
   if (comm.size() > 1 && comm.rank() != 0) err << "rank " << comm.rank() << ": ";
-  err << message << "\n" << std::flush;
+  err << fmtio::printable(message, true) << "\n" << std::flush;
 }
 
 // Every process reads the scenario, the sites and the tables. Returns 0, or the exit status of

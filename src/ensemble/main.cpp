@@ -5,12 +5,7 @@
 #include "ensemble/comm.h"
 #include "ensemble/driver.h"
 #include "fmtio/output_file.h"
-
-// Under LeakSanitizer: fontconfig (behind the cairo PNG device) and libltdl (PLplot's driver
-// loader) keep process-lifetime caches they never free; only those libraries are suppressed.
-extern "C" const char* __lsan_default_suppressions() {  // NOLINT(bugprone-reserved-identifier)
-  return "leak:libfontconfig.so\nleak:libltdl.so\n";
-}
+#include "fmtio/printable.h"
 
 int main(int argc, char** argv) {
   using namespace duvore::ensemble;

@@ -64,6 +64,14 @@ wave::CommandLine command_line(Options& o, bool& have_input) {
              if (!(x > 0)) throw usage_error("--vs30: expected a velocity > 0 m/s, found " + v);
              o.vs30 = x;
            });
+  cl.flag("--fit-kappa",
+          "with --gmpe: find the kappa0 (0 to 0.1 s, steps of 0.005 s) whose\n"
+          "exp(-pi kappa0 f), applied to the simulated spectra in place of any\n"
+          "kappa given, brings PGA and PSA up to 1 s closest to the models\n"
+          "(least mean squared bias): gmpe-kappa.csv (bias before and after),\n"
+          "gmpe-kappa-search.csv and the bias plot; costs about four times the\n"
+          "measures of every site",
+          [&o] { o.fit_kappa = true; });
   cl.heading("Work and outputs:");
   cl.value("--block", "N", "sites per task (default 64); the outputs do not depend on it",
            [&o](const std::string& v) { o.block = wave::parse_count("--block", v, 1); });
@@ -85,28 +93,35 @@ wave::CommandLine command_line(Options& o, bool& have_input) {
 
 }  // namespace
 
+namespace {
+
+const char* const usage_head =
+    "usage: duvore-ensemble [options] INPUT_FILE\n"
+    "\n"
+    "Simulates many random realizations of the scenario in INPUT_FILE (a duvore2013 input\n"
+    "file) at any number of sites and writes their intensity measures, statistics over the\n"
+    "realizations, the ground-motion tables of hazard and loss tools and maps. Runs on all\n"
+    "cores (OMP_NUM_THREADS) or, started by mpirun, over many processes.\n"
+    "\n";
+
+const char* const usage_tail =
+    "\n"
+    "Outputs in DIR: sites.csv, intensity-measures.csv, statistics.csv, sitemesh.csv,\n"
+    "gmf-data.csv, map-PGA.png, map-PSA-1.0s.png (with --gmpe gmpe-residuals.csv,\n"
+    "gmpe-bias.png, gmpe-sigma.csv and gmpe-sigma.png), run.json. Finished tasks are kept under\n"
+    "DIR/parts until the outputs are written, so the same command after an interruption does\n"
+    "only what is missing.\n"
+    "\n"
+    "Exit status: 0 done, 1 bad command line, a stop of the simulation or a refused output\n"
+    "folder, 2 input file, sites file or site table unreadable or malformed, 3 an output that\n"
+    "cannot be written or a failed task.\n";
+
+}  // namespace
+
 std::string usage_text() {
   Options o;
   bool have_input = false;
-  return "usage: duvore-ensemble [options] INPUT_FILE\n"
-         "\n"
-         "Simulates many random realizations of the scenario in INPUT_FILE (a duvore2013 input\n"
-         "file) at any number of sites and writes their intensity measures, statistics over the\n"
-         "realizations, the ground-motion tables of hazard and loss tools and maps. Runs on all\n"
-         "cores (OMP_NUM_THREADS) or, started by mpirun, over many processes.\n"
-         "\n" +
-         command_line(o, have_input).help() +
-         "\n"
-         "Outputs in DIR: sites.csv, intensity-measures.csv, statistics.csv, sitemesh.csv,\n"
-         "gmf-data.csv, map-PGA.png, map-PSA-1.0s.png (with --gmpe gmpe-residuals.csv and\n"
-         "gmpe-bias.png), run.json. Finished tasks are kept under\n"
-         "DIR/parts until the outputs are written, so the same command after an interruption does\n"
-         "only what is missing.\n"
-         "\n"
-         "Exit status: 0 done, 1 bad command line, a stop of the simulation or a refused output\n"
-         "folder, 2 input file, sites file or site table unreadable or malformed, 3 an output "
-         "that\n"
-         "cannot be written or a failed task.\n";
+  return usage_head + command_line(o, have_input).help() + usage_tail;
 }
 
 Options parse_options(const std::vector<std::string>& args) {
@@ -118,6 +133,7 @@ Options parse_options(const std::vector<std::string>& args) {
   if (!o.sites_file.empty() && o.grid) throw usage_error("--sites and --grid exclude each other");
   wave::check_correction_options(o);
   if (o.vs30 && !o.gmpe) throw usage_error("--vs30 is for --gmpe");
+  if (o.fit_kappa && !o.gmpe) throw usage_error("--fit-kappa is for --gmpe");
   if (o.block == 0) o.block = default_block;
   return o;
 }

@@ -142,7 +142,7 @@ void write_realization_tables(const Assembly& a, const std::vector<double>& fact
   const Plan& plan = *a.plan;
   const std::vector<Site>& sites = *a.sites;
   const std::vector<Column>& columns = a.measurer->column_list();
-  const std::size_t width = factor.size();
+  const auto width = static_cast<std::size_t>(a.measurer->columns());  // values per site
   const std::vector<GmfColumn> gmf = gmf_columns(*a.measurer);
   Table measures(a.dir / "intensity-measures.csv");
   Table gmf_data(a.dir / "gmf-data.csv");
@@ -165,7 +165,7 @@ void write_realization_tables(const Assembly& a, const std::vector<double>& fact
       const std::string id = std::to_string(site);
       t.append(realization).append(",").append(id).append(",");
       t.append(sites[static_cast<std::size_t>(site)].name);
-      for (std::size_t c = 0; c < width; ++c) {
+      for (std::size_t c = 0; c < factor.size(); ++c) {  // the table's columns of them
         t += ',';
         append_number(t, v[c] * factor[c]);
       }
@@ -205,7 +205,7 @@ Medians write_statistics(const Assembly& a, const std::vector<double>& factor) {
   const Measurer& m = *a.measurer;
   const std::vector<Site>& sites = *a.sites;
   const std::vector<Column>& columns = m.column_list();
-  const std::size_t width = factor.size();
+  const auto width = static_cast<std::size_t>(m.columns());  // values per site
   Medians medians;
   medians.pga.assign(sites.size(), 0.0);
   medians.psa_1s.assign(sites.size(), 0.0);
@@ -232,7 +232,7 @@ Medians write_statistics(const Assembly& a, const std::vector<double>& factor) {
       }
       const std::string lead =
           std::to_string(site) + "," + sites[static_cast<std::size_t>(site)].name;
-      for (std::size_t c = 0; c < width; ++c) {
+      for (std::size_t c = 0; c < factor.size(); ++c) {
         // Intensities are logarithms of the JMA level already; their statistics follow from
         // the level's.
         if (columns[c].quantity == Quantity::intensity) continue;
@@ -333,6 +333,7 @@ std::string run_json(const RunInfo& info) {
   json_string(j, o.units == wave::Units::m ? "m" : o.units == wave::Units::gal ? "gal" : "g");
   j += std::string(", \"gmpe\": ") + (o.gmpe ? "true" : "false") +
        ", \"vs30\": " + json_optional(o.vs30);
+  if (o.fit_kappa) j += ", \"fit_kappa\": true";
   j += "},\n  \"seeds\": {\"input\": {\"phase\": " + std::to_string(f.seeds.phase) +
        ", \"rupture\": " + std::to_string(f.seeds.rupture) +
        "}, \"draws_per_realization\": " + std::to_string(f.draws_per_realization) +

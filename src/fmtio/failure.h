@@ -3,7 +3,7 @@
 // each main maps a Failure to its status and message in one place.
 #pragma once
 
-#include <ostream>
+#include <iosfwd>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -36,12 +36,9 @@ inline Failure usage_error(const std::string& message) {
 inline Failure input_error(const std::string& message) { return {ExitStatus::input, message}; }
 inline Failure output_error(const std::string& message) { return {ExitStatus::output, message}; }
 
-// Writes "PROGRAM: message" to `err` (and, for a bad command line, a pointer to --help) and
-// returns the status to end with: the one place where a main turns a failure into its exit.
-inline ExitStatus report_failure(std::string_view program, const Failure& f, std::ostream& err) {
-  err << program << ": " << f.what() << "\n";
-  if (f.usage) err << "(" << program << " --help lists the options)\n";
-  return f.status;
-}
+// Writes "PROGRAM: message" to `err`, its control characters spelled out (fmtio::printable;
+// line feeds kept), and for a bad command line a pointer to --help; returns the status to end
+// with: the one place where a main turns a failure into its exit.
+ExitStatus report_failure(std::string_view program, const Failure& f, std::ostream& err);
 
 }  // namespace duvore

@@ -10,6 +10,7 @@
 #include "core/simulation.h"
 #include "fmtio/io_error.h"
 #include "fmtio/output_file.h"
+#include "fmtio/printable.h"
 #include "fmtio/printf.h"
 #include "fmtio/stop.h"
 #include "gmpe/model.h"
@@ -91,33 +92,38 @@ CommandLine command_line(Options& o, bool& have_file) {
 
 }  // namespace
 
+namespace {
+
+const char* const usage_head =
+    "usage: duvore-wave [options] [RESULT_FILE]\n"
+    "\n"
+    "Turns the acceleration spectra of a duvore2013 result file (default grfault.axyz in the\n"
+    "current folder; 1 to 51 observation points, any number of frequencies) into time\n"
+    "histories, intensity measures, response spectra, SAC and PEER AT2 files and PNG plots.\n"
+    "\n";
+
+const char* const usage_tail =
+    "\n"
+    "Outputs, per observation point NNN: point-NNN.csv (time, acceleration, velocity,\n"
+    "displacement of x, y, z), point-NNN-x.sac, -y.sac, -z.sac (acceleration), point-NNN-x.AT2,\n"
+    "-y.AT2, point-NNN.png; for all points: intensity.csv (PGA, PGV, PGD, RotD50, RotD100, JMA\n"
+    "intensity), response-spectra.csv and response-spectra.png (5 %-damped PSA at 71 periods\n"
+    "from 0.01 to 10 s: twenty per decade and 0.2, 0.3, 0.5, 0.6, 0.75, 1.5, 2, 3, 4, 5 s).\n"
+    "Velocity and displacement start at rest (the record is tapered and padded before it is\n"
+    "filtered and integrated). The time step is the run's, from the listing fort.10, else\n"
+    "rounded from the result file. Every output records the sign, the time step and the\n"
+    "corrections in its header.\n"
+    "\n"
+    "Exit status: 0 done, 1 bad command line or an input file the simulation stops on, 2 result\n"
+    "file, listing, site table or input file unreadable or malformed, 3 an output that cannot be\n"
+    "written.\n";
+
+}  // namespace
+
 std::string usage_text() {
   Options o;
   bool have_file = false;
-  return "usage: duvore-wave [options] [RESULT_FILE]\n"
-         "\n"
-         "Turns the acceleration spectra of a duvore2013 result file (default grfault.axyz in the\n"
-         "current folder; 1 to 51 observation points, any number of frequencies) into time\n"
-         "histories, intensity measures, response spectra, SAC and PEER AT2 files and PNG plots.\n"
-         "\n" +
-         command_line(o, have_file).help() +
-         "\n"
-         "Outputs, per observation point NNN: point-NNN.csv (time, acceleration, velocity,\n"
-         "displacement of x, y, z), point-NNN-x.sac, -y.sac, -z.sac (acceleration),\n"
-         "point-NNN-x.AT2, -y.AT2, point-NNN.png; for all points: intensity.csv (PGA, PGV, PGD,\n"
-         "RotD50, RotD100, JMA intensity), response-spectra.csv and response-spectra.png (5 "
-         "%-damped\n"
-         "PSA at 61 periods from 0.01 to 10 s). Velocity and displacement start at rest (the "
-         "record\n"
-         "is tapered and padded before it is filtered and integrated). The time step is the "
-         "run's,\n"
-         "from the listing fort.10, else rounded from the result file. Every output records the\n"
-         "sign, the time step and the corrections in its header.\n"
-         "\n"
-         "Exit status: 0 done, 1 bad command line or an input file the simulation stops on, 2\n"
-         "result file, listing, site table or input file unreadable or malformed, 3 an output "
-         "that\n"
-         "cannot be written.\n";
+  return usage_head + command_line(o, have_file).help() + usage_tail;
 }
 
 Options parse_options(const std::vector<std::string>& args) {
@@ -520,12 +526,24 @@ void run_wave(const Options& options, std::ostream& out, std::ostream& warnings)
     compare_with_models(options, *scenario, vs30, measures, t.header, t.notes, scale, dir, out);
     written += ", gmpe-residuals.csv, gmpe-bias.png, gmpe-distance.png";
   }
-  if (!moving.empty())
+  if (!moving.empty()) {
     warnings << "duvore-wave: warning: the motion does not start at rest at point(s) " << moving
              << " (velocity or displacement at t = 0 above 5 % of its peak): the corrected "
-                "acceleration is not quiet where the record begins (long-period motion in the "
-                "result file, the precursor of the zero-phase high-pass filter, or motion that "
-                "lasts past the end of the period and wraps to its start)\n";
+                "acceleration is not quiet where the record begins";
+    // What to do depends on the filter: a high-pass removes the long-period motion but
+    // spreads every arrival to both sides in time, the more the lower its corner.
+    if (corrections.highpass)
+      warnings << " (the precursor of the zero-phase high-pass at " << *corrections.highpass
+               << " Hz reaches before the first arrival, or motion that lasts past the end of "
+                  "the record wraps to its start). To start at rest, raise the --highpass "
+                  "corner, or give the rupture a later starting time or the record more time "
+                  "samples in the input file\n";
+    else
+      warnings << " (long-period motion in the result file, or motion that lasts past the end "
+                  "of the record wraps to its start). To start at rest, add a --highpass corner "
+                  "(high enough that its precursor ends before the first arrival), or give the "
+                  "record more time samples in the input file\n";
+  }
   out << "  written to " << dir.string() << ": " << written << "\n";
 }
 

@@ -23,22 +23,17 @@ NumberProblem read_number(std::string_view text, double& value) {
   const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
   if (end != text.data() + text.size()) return NumberProblem::not_a_number;
   if (ec == std::errc::result_out_of_range) {
-    // Which way: strtod says it with its result, HUGE_VAL or a number near 0.
+    // strtod gives the nearest double: 0 or a subnormal below the smallest (as every decimal
+    // reads as its nearest double), HUGE_VAL beyond the largest.
     const std::string copy(text);
-    return std::abs(std::strtod(copy.c_str(), nullptr)) > 1 ? NumberProblem::overflow
-                                                            : NumberProblem::underflow;
+    v = std::strtod(copy.c_str(), nullptr);
+    if (!std::isfinite(v)) return NumberProblem::overflow;
+    value = v;
+    return NumberProblem::none;
   }
   if (ec != std::errc() || !std::isfinite(v)) return NumberProblem::not_a_number;
   value = v;
   return NumberProblem::none;
-}
-
-std::string out_of_range(NumberProblem problem) {
-  return problem == NumberProblem::overflow
-             ? "is out of range: its magnitude overflows (above the largest double, about "
-               "1.8e308)"
-             : "is out of range: its magnitude underflows (below the smallest double, about "
-               "4.9e-324; write 0 for zero)";
 }
 
 double parse_number(const std::string& option, const std::string& text) {
@@ -47,7 +42,9 @@ double parse_number(const std::string& option, const std::string& text) {
   if (problem == NumberProblem::not_a_number)
     throw UsageError(option + ": expected a number, found \"" + text + "\"");
   if (problem != NumberProblem::none)
-    throw UsageError(option + ": \"" + text + "\" " + out_of_range(problem));
+    throw UsageError(option + ": \"" + text +
+                     "\" is out of range: its magnitude overflows (above the largest double, "
+                     "about 1.8e308)");
   return v;
 }
 

@@ -33,17 +33,14 @@ namespace duvore::wave {
 // ---- Numbers ----
 
 // Reads a decimal number: an optional sign (+ or -), digits with an optional point, an optional
-// exponent; nothing before or after it. Sets `value` and returns none, or says what is wrong:
-// not a number (inf and nan included), or out of the range of a double.
-enum class NumberProblem { none, not_a_number, overflow, underflow };
+// exponent; nothing before or after it. A value below the smallest double reads as its nearest
+// double (0 or a subnormal), as every decimal does. Sets `value` and returns none, or says what
+// is wrong: not a number (inf and nan included), or beyond the largest double.
+enum class NumberProblem { none, not_a_number, overflow };
 NumberProblem read_number(std::string_view text, double& value);
 
-// "is out of range: its magnitude overflows (...)" or "... underflows (...)", to follow the
-// quoted text.
-std::string out_of_range(NumberProblem problem);
-
 // An option's number: throws UsageError "OPTION: expected a number, found \"TEXT\"" or
-// "OPTION: \"TEXT\" is out of range (...)".
+// "OPTION: \"TEXT\" is out of range: ...".
 double parse_number(const std::string& option, const std::string& text);
 
 // An option's whole number of at least `least`, with an optional sign: throws UsageError

@@ -57,6 +57,7 @@ TEST(EnsembleOptions, EveryOptionSetsItsValue) {
   EXPECT_EQ(d.damping, 0.05);
   EXPECT_EQ(output_folder(d), "dir/ensemble");
   EXPECT_TRUE(parse_options({"--help"}).help);
+  EXPECT_TRUE(parse_options({"in.csv", "--gmpe", "--fit-kappa"}).fit_kappa);
 }
 
 TEST(EnsembleOptions, BadCommandLinesSayWhy) {
@@ -91,6 +92,7 @@ TEST(EnsembleOptions, BadCommandLinesSayWhy) {
       {{"a.csv", "--start-over", "--start-over"}, "--start-over: given twice"},
       {{"a.csv", "--site", "x.csv", "--site", "y.csv"}, "--site: given twice"},
       {{"a.csv", "--first", "1e-400"}, "--first: expected a whole number, found \"1e-400\""},
+      {{"a.csv", "--fit-kappa"}, "--fit-kappa is for --gmpe"},
   };
   for (const auto& c : cases) {
     try {
@@ -158,7 +160,7 @@ TEST(EnsembleOptions, CorrectionsAreTheCompanionTools) {
     EXPECT_EQ(ensemble.units, tool.units);
     EXPECT_EQ(ensemble_vs30, tool_vs30);
   }
-  EXPECT_EQ(accepted, 4);
+  EXPECT_EQ(accepted, 5);
 }
 
 }  // namespace

@@ -23,7 +23,9 @@ TEST(StudyOptions, NumbersWithTheirSignsAndRanges) {
   const struct {
     const char* text;
     double value;
-  } good[] = {{"+15000", 15000}, {"-2.5e3", -2500}, {"+.5", 0.5}, {"1e-310", 1e-310}, {"0", 0}};
+  } good[] = {{"+15000", 15000}, {"-2.5e3", -2500}, {"+.5", 0.5}, {"1e-310", 1e-310},
+              {"0", 0},          {"1e-400", 0}};  // below the smallest double: its nearest, as in
+                                                  // the sites file
   for (const auto& g : good) EXPECT_EQ(parse_number("--x", g.text), g.value) << g.text;
   EXPECT_EQ(parse_count("--n", "+7", 1), 7);
 
@@ -31,9 +33,6 @@ TEST(StudyOptions, NumbersWithTheirSignsAndRanges) {
     const char* text;
     const char* message;
   } bad[] = {
-      {"1e-400",
-       "--x: \"1e-400\" is out of range: its magnitude underflows (below the smallest double, "
-       "about 4.9e-324; write 0 for zero)"},
       {"-1e400",
        "--x: \"-1e400\" is out of range: its magnitude overflows (above the largest double, "
        "about 1.8e308)"},
