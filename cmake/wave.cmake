@@ -47,7 +47,8 @@ if(DUVORE_TESTS)
   duvore_tests(wave SOURCES app_test.cpp comparison_test.cpp corrections_test.cpp dft_test.cpp
                            jma_test.cpp record_test.cpp response_test.cpp
                            result_file_test.cpp rotd_test.cpp site_tables_test.cpp
-                           time_step_test.cpp waveform_test.cpp oscillator_bank_test.cpp
+                           oscillator_bank_test.cpp plot_ticks_test.cpp time_step_test.cpp
+                           waveform_test.cpp
                DEPENDS duvore_wave duvore_driver duvore_lsan_suppressions)
 endif()
 if(DUVORE_TESTS)

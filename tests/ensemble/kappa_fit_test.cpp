@@ -45,7 +45,8 @@ class KappaFitOfTheExample : public ::testing::Test {
               {"b", 20000, -8000, 0, {}},
               {"c", -10000, 15000, 0, {}},
               {"d", 30000, 40000, 0, {}}};
-    const RealizationPtr r = sim_->realize(realization_seeds(f.seeds, 2, f.draws_per_realization));
+    const RealizationPtr r =
+        sim_->realize(2, realization_seeds(f.seeds, 2, f.draws_per_realization));
     spectra_ = sim_->spectra(*r, sites_);
   }
   // The values of every site with `kappa` applied by the tool's --kappa, and with the fit's grid.
