@@ -10,7 +10,8 @@ duvore_library(ensemble SOURCES build_identity.cpp comm.cpp driver.cpp geometry.
                                 output_folder.cpp sigma_split.cpp
                                 measures.cpp options.cpp outputs.cpp parts.cpp plan.cpp seeds.cpp
                                 sha256.cpp simulation_link.cpp sites.cpp statistics.cpp
-               DEPENDS duvore_core duvore_wave duvore_gmpe duvore_fmtio duvore_model)
+               DEPENDS duvore_core duvore_wave duvore_gmpe duvore_variation duvore_fmtio
+                       duvore_model)
 # Only the one file that holds the identity is compiled again when the revision changes.
 set_source_files_properties(${CMAKE_CURRENT_SOURCE_DIR}/src/ensemble/build_identity.cpp
   PROPERTIES COMPILE_DEFINITIONS
@@ -47,6 +48,7 @@ if(DUVORE_TESTS)
                                options_test.cpp output_folder_test.cpp outputs_test.cpp
                                realization_zero_test.cpp
                                seeds_test.cpp sigma_split_test.cpp sites_test.cpp kappa_fit_test.cpp
+                               variation_test.cpp
                DEPENDS duvore_ensemble duvore_driver)
   target_compile_definitions(test_ensemble PRIVATE
     DUVORE_ENSEMBLE_EXECUTABLE="$<TARGET_FILE:duvore-ensemble>"

@@ -2,8 +2,8 @@
 // and duvore-wave: the bytes are split into arguments at NUL bytes (a command line cannot hold
 // one). Beyond the sanitizers, it checks that a parser either returns options within their
 // documented ranges or refuses with its own usage error (status 1 for both programs), and that
-// the message a program would print, escaped as the programs escape it, holds no control
-// character but the line feeds of its own lines.
+// the message a program prints for it (duvore::report_failure) holds no control character but
+// the line feeds of its own lines.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -12,11 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "ensemble/errors.h"
+#include "fmtio/failure.h"
 #include "ensemble/options.h"
 #include "fmtio/printable.h"
 #include "wave/app.h"
-#include "wave/wave_error.h"
 
 namespace {
 
@@ -24,8 +23,8 @@ void require(bool condition) {
   if (!condition) std::abort();
 }
 
-void require_printable(const std::string& message) {
-  const std::string printed = duvore::fmtio::printable(message, true);
+// What a program prints for a failure: no control character but the line feeds of its lines.
+void require_printable(const std::string& printed) {
   for (const char c : printed)
     require(c == '\n' || !duvore::fmtio::has_control_character(std::string(1, c)));
 }
@@ -52,9 +51,11 @@ void ensemble_options(const std::vector<std::string>& args) {
       require(g.dx > 0 && g.dy > 0);
     }
     require(!output_folder(o).empty());
-  } catch (const Failure& f) {
-    require(f.status == Exit::stopped && f.usage);
-    require_printable(f.what());
+  } catch (const duvore::Failure& f) {
+    require(f.status == duvore::ExitStatus::stopped && f.usage);
+    std::ostringstream err;
+    require(duvore::report_failure("duvore-ensemble", f, err) == duvore::ExitStatus::stopped);
+    require_printable(err.str());
   }
 }
 
@@ -69,13 +70,10 @@ void wave_options(const std::vector<std::string>& args) {
     require_positive(o.vs30);
     if (o.kappa) require(std::isfinite(*o.kappa) && *o.kappa >= 0);
     if (o.highpass && o.lowpass) require(*o.highpass < *o.lowpass);
-  } catch (const UsageError& e) {
+  } catch (const duvore::Failure& f) {
+    require(f.status == duvore::ExitStatus::stopped && f.usage);
     std::ostringstream err;
-    try {
-      throw;
-    } catch (...) {
-      require(report_failure(err) == WaveExit::bad_usage);
-    }
+    require(duvore::report_failure("duvore-wave", f, err) == duvore::ExitStatus::stopped);
     require_printable(err.str());
   }
 }

@@ -11,7 +11,7 @@
 #include <sstream>
 #include <string>
 
-#include "ensemble/errors.h"
+#include "fmtio/failure.h"
 #include "ensemble/sites.h"
 #include "fmtio/printable.h"
 
@@ -38,9 +38,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       require(std::isfinite(s.x) && std::isfinite(s.y) && std::isfinite(s.z));
       if (s.vs30) require(std::isfinite(*s.vs30) && *s.vs30 > 0);
     }
-  } catch (const Failure& f) {
+  } catch (const duvore::Failure& f) {
     const std::string message = f.what();
-    require(f.status == Exit::input);
+    require(f.status == duvore::ExitStatus::input);
     require(message.rfind("sites.csv:", 0) == 0);
     require(!duvore::fmtio::has_control_character(message));
   }

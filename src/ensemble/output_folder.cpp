@@ -10,7 +10,7 @@
 #include <span>
 #include <system_error>
 
-#include "ensemble/errors.h"
+#include "fmtio/failure.h"
 #include "ensemble/outputs.h"
 #include "fmtio/input_guard.h"
 
@@ -23,7 +23,7 @@ namespace {
 std::string system_message(int error) { return std::strerror(error); }
 
 [[noreturn]] void refuse(const std::string& output, const std::string& input) {
-  throw Failure(Exit::stopped, output + " would replace the input " + input +
+  throw Failure(ExitStatus::stopped, output + " would replace the input " + input +
                                    " (the same file); give another -o DIR");
 }
 
@@ -70,7 +70,7 @@ FolderLock::FolderLock(const fs::path& dir) : path_(dir / lock_file_name) {
       const int error = errno;
       ::close(fd);
       if (error == EWOULDBLOCK)
-        throw Failure(Exit::stopped,
+        throw Failure(ExitStatus::stopped,
                       dir.string() + " is in use by another run of duvore-ensemble (it holds " +
                           path_.string() + "); wait for that run to end, or give another -o DIR");
       throw output_error(path_.string() + ": cannot lock: " + system_message(error));

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "ensemble/build_identity.h"
-#include "ensemble/errors.h"
+#include "fmtio/failure.h"
 #include "ensemble/parts.h"
 #include "ensemble/process.h"
 
