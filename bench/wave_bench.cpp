@@ -102,7 +102,7 @@ int main(int argc, char** argv) try {
   t0 = Clock::now();
   const std::vector<double> periods = standard_periods();
   for (const Motion& m : motions) (void)measure_point(m, periods, 0.05);
-  std::printf("intensity measures (61 periods, RotD, JMA):    %6.3f s\n", since(t0));
+  std::printf("intensity measures (71 periods, RotD, JMA):    %6.3f s\n", since(t0));
 
   t0 = Clock::now();
   std::ostringstream console;

@@ -24,9 +24,25 @@ set(DUVORE_PYTHON_BUILT ON)
 message(STATUS "duvore Python module: ${Python3_EXECUTABLE} (Python ${Python3_VERSION}, "
                "pybind11 ${pybind11_VERSION})")
 
-# A shared object takes position-independent code from every library it links.
-foreach(lib model fmtio source green input core wave gmpe)
-  set_target_properties(duvore_${lib} PROPERTIES POSITION_INDEPENDENT_CODE ON)
+# A shared object takes position-independent code from every library it links: the project's
+# libraries under the module are built so (for the programs too, which link the same archives).
+# They are never interposed, so the compiler may still inline and bind their calls directly.
+function(duvore_position_independent target)
+  get_target_property(done ${target} POSITION_INDEPENDENT_CODE)
+  if(done)
+    return()
+  endif()
+  set_target_properties(${target} PROPERTIES POSITION_INDEPENDENT_CODE ON)
+  target_compile_options(${target} PRIVATE -fno-semantic-interposition)
+  get_target_property(deps ${target} LINK_LIBRARIES)
+  foreach(dep IN LISTS deps)
+    if(dep MATCHES "^duvore_" AND TARGET ${dep})
+      duvore_position_independent(${dep})
+    endif()
+  endforeach()
+endfunction()
+foreach(lib duvore_core duvore_wave duvore_gmpe)
+  duvore_position_independent(${lib})
 endforeach()
 
 pybind11_add_module(duvore_python MODULE NO_EXTRAS

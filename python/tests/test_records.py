@@ -57,10 +57,11 @@ def test_measures_are_duvore_wave_s(wave_run):
         assert float(jma[p][0]) == printed(m.jma_level[i], 7)
     columns, rows = csv_table(folder / "response-spectra.csv")
     table = np.array(rows, dtype=float)
-    assert m.psa.shape == (61, 3, 3) and m.psa_rotd50.shape == (61, 3)
+    n = len(m.periods)  # duvore-wave's standard periods
+    assert n > 60 and m.psa.shape == (n, 3, 3) and m.psa_rotd50.shape == (n, 3)
     np.testing.assert_array_equal(table[:, 0], as_printed(m.periods))
     module = np.concatenate([m.psa, m.psa_rotd50[..., None], m.psa_rotd100[..., None]], axis=2)
-    np.testing.assert_array_equal(table[:, 1:], as_printed(module.reshape(61, 15)))
+    np.testing.assert_array_equal(table[:, 1:], as_printed(module.reshape(n, 15)))
 
 
 def test_in_memory_spectra_give_the_same_records_to_the_file_s_rounding(wave_run):

@@ -419,7 +419,7 @@ the program's threads with the GIL released. Raises InputError for an unreadable
         R"(Intensity measures of every point of `records`, exactly as duvore-wave computes them.
 
 PGA, PGV, PGD of each component and RotD50/RotD100 of the horizontal pair; 5 %-damped (damping)
-pseudo-spectral acceleration at `periods` (s; default the 61 periods of duvore-wave, 0.01 to
+pseudo-spectral acceleration at `periods` (s; default the standard periods of duvore-wave, 0.01 to
 10 s) with its RotD50/RotD100; the JMA instrumental intensity. Returns Measures (SI units).
 Computes on the program's threads with the GIL released.)");
 

@@ -68,6 +68,17 @@ OscillatorPeak oscillator_peak(std::span<const double> acc, double dt, double pe
 std::vector<double> standard_periods() {
   std::vector<double> t(61);
   for (int k = 0; k <= 60; ++k) t[k] = std::pow(10.0, k / 20.0 - 2);
+  // The periods of fragility and vulnerability models, exactly; 0.1 and 1 s are log-spaced
+  // periods already and take their exact values.
+  for (double p : loss_model_periods) {
+    const auto same =
+        std::find_if(t.begin(), t.end(), [p](double q) { return std::abs(q - p) <= 1e-12 * p; });
+    if (same != t.end())
+      *same = p;
+    else
+      t.push_back(p);
+  }
+  std::sort(t.begin(), t.end());
   return t;
 }
 

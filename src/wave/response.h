@@ -38,8 +38,14 @@ struct OscillatorPeak {
 OscillatorPeak oscillator_peak(std::span<const double> acc, double dt, double period,
                                double damping);
 
-// The standard set of periods: 10^(k/20 - 2) s, k = 0 ... 60, i.e. 0.01 s to 10 s with
-// twenty log-spaced periods per decade (61 periods).
+// The periods at which fragility and vulnerability models are commonly defined (s); hazard and
+// loss tools match them by value, so the standard set holds each exactly.
+inline constexpr double loss_model_periods[] = {0.1, 0.2, 0.3, 0.5, 0.6, 0.75,
+                                                1.0, 1.5, 2.0, 3.0, 4.0, 5.0};
+
+// The standard set of periods, ascending: 10^(k/20 - 2) s, k = 0 ... 60, i.e. 0.01 s to 10 s
+// with twenty log-spaced periods per decade, and the periods of loss_model_periods that are not
+// among them (71 periods).
 std::vector<double> standard_periods();
 
 }  // namespace duvore::wave

@@ -56,6 +56,7 @@ TEST(EnsembleOptions, EveryOptionSetsItsValue) {
   EXPECT_EQ(d.damping, 0.05);
   EXPECT_EQ(output_folder(d), "dir/ensemble");
   EXPECT_TRUE(parse_options({"--help"}).help);
+  EXPECT_TRUE(parse_options({"in.csv", "--gmpe", "--fit-kappa"}).fit_kappa);
 }
 
 TEST(EnsembleOptions, BadCommandLinesSayWhy) {
@@ -86,6 +87,7 @@ TEST(EnsembleOptions, BadCommandLinesSayWhy) {
       {{"a.csv", "--damping", "1"}, "--damping: expected a ratio 0 <= Z < 1, found 1"},
       {{"a.csv", "--units", "ft"}, "--units: expected m, gal or g, found \"ft\""},
       {{"a.csv", "-o", ""}, "-o: empty folder name"},
+      {{"a.csv", "--fit-kappa"}, "--fit-kappa is for --gmpe"},
   };
   for (const auto& c : cases) {
     try {

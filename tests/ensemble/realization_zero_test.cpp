@@ -187,7 +187,7 @@ TEST_P(MeasuresOfRealizationZero, AreTheCompanionToolsForTheResultFile) {
       ++compared;
     }
   }
-  EXPECT_EQ(compared, 3 * (15 + 61));
+  EXPECT_EQ(compared, 3 * (15 + 71));
 }
 
 INSTANTIATE_TEST_SUITE_P(TimeSteps, MeasuresOfRealizationZero,

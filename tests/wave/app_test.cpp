@@ -9,6 +9,8 @@
 #include <fstream>
 #include <numbers>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "gmpe/bssa14.h"
 #include "gmpe/si_midorikawa_1999.h"
@@ -291,12 +293,12 @@ TEST(DuvoreWave, ProcessesTheSimulationsResult) {
   EXPECT_LE(rotd100, std::sqrt(2.0) * std::max(pga_x, pga_y));
 
   const auto rs = csv_rows(out / "response-spectra.csv");
-  ASSERT_EQ(rs.size(), 1u + 61);
+  ASSERT_EQ(rs.size(), 1u + 71);
   EXPECT_EQ(rs[0].size(), 1u + 2 * 5);
   EXPECT_EQ(rs[0][1], "PSA-1-x(m/s2)");
   EXPECT_EQ(rs[0][10], "PSA-2-RotD100(m/s2)");
   EXPECT_NEAR(std::stod(rs[1][0]), 0.01, 1e-9);
-  EXPECT_NEAR(std::stod(rs[61][0]), 10.0, 1e-9);
+  EXPECT_NEAR(std::stod(rs[71][0]), 10.0, 1e-9);
   EXPECT_EQ(png_size(read_file(out / "response-spectra.png")),
             std::make_pair(response_plot_width, response_plot_height));
   for (const auto& entry : fs::directory_iterator(out))
@@ -346,8 +348,8 @@ TEST(DuvoreWave, ResidualTableOfASmallRun) {
   EXPECT_EQ(warnings.str(), "");
   const fs::path out = folder / "wave";
   const auto rows = csv_rows(out / "gmpe-residuals.csv");
-  // Per point: PGA and PGV by both models, PSA at the 61 periods by BSSA14.
-  ASSERT_EQ(rows.size(), 1u + 2 * (2 + 2 + 61));
+  // Per point: PGA and PGV by both models, PSA at the 71 periods by BSSA14.
+  ASSERT_EQ(rows.size(), 1u + 2 * (2 + 2 + 71));
   EXPECT_EQ(rows[0].front(), "point");
   EXPECT_EQ(rows[0].back(), "residual(ln)");
   const auto intensity = csv_rows(out / "intensity.csv");
@@ -365,11 +367,11 @@ TEST(DuvoreWave, ResidualTableOfASmallRun) {
   };
   // intensity.csv: rows x, y, z, RotD50, RotD100, JMA per point; PGA in column 2, PGV in 3.
   const double larger_pga_2 = std::max(std::stod(intensity[7][2]), std::stod(intensity[8][2]));
-  // The table: per point PGA (BSSA14, SM99), PGV (BSSA14, SM99), then PSA; point 2 from row 66.
+  // The table: per point PGA (BSSA14, SM99), PGV (BSSA14, SM99), then PSA; point 2 from row 76.
   const Want want[] = {
       {1, "PGA", "BSSA14", 5, 0, intensity[4][2]},
-      {66 + 2, "PGV", "BSSA14", std::sqrt(38.0), std::sqrt(13.0), intensity[10][3]},
-      {66 + 1, "PGA", "SM99", std::sqrt(38.0), std::sqrt(13.0), ""},
+      {76 + 2, "PGV", "BSSA14", std::sqrt(38.0), std::sqrt(13.0), intensity[10][3]},
+      {76 + 1, "PGA", "SM99", std::sqrt(38.0), std::sqrt(13.0), ""},
   };
   const gmpe::Bssa14 bssa;
   const gmpe::SiMidorikawa1999 sm;
@@ -488,6 +490,49 @@ TEST(DuvoreWave, WarningsSiteTablesAndTheTimeStep) {
     const std::string text = read_file(folder / "w2" / "point-001.csv");
     EXPECT_NE(text.find("dt = 0.05 s"), std::string::npos);
     EXPECT_NE(text.find("# time step: recovered from the result file's dom"), std::string::npos);
+  }
+}
+
+// A newcomer's first run: the options tools/example.sh gives duvore-wave (read from the
+// script's command line) start the shipped example at rest at every point. A corner of 0.1 Hz,
+// whose precursor reaches before the first arrivals at points 1 and 2 (2 to 3 s into the
+// record), makes the tool warn and say what to do. The example's result file and listing are
+// the golden ones (tests/golden/example).
+TEST(DuvoreWave, TheShippedExampleStartsAtRest) {
+  TempFolder folder;
+  const fs::path golden = fs::path(DUVORE_SOURCE_DIR) / "tests" / "golden" / "example";
+  for (const char* name : {"grfault.axyz", "fort.10"}) fs::copy_file(golden / name, folder / name);
+  const std::string file = (folder / "grfault.axyz").string();
+
+  std::istringstream script(read_file(fs::path(DUVORE_SOURCE_DIR) / "tools" / "example.sh"));
+  const std::string command = "build/duvore-wave run/grfault.axyz";
+  std::vector<std::string> args = {file};
+  std::string line;
+  while (std::getline(script, line))
+    if (line.starts_with(command)) {
+      std::istringstream words(line.substr(command.size()));
+      for (std::string w; words >> w;) args.push_back(w);
+      break;
+    }
+  ASSERT_FALSE(line.empty()) << "no line \"" << command << " ...\" in tools/example.sh";
+  {
+    std::ostringstream console, warnings;
+    run_wave(parse_options(args), console, warnings);
+    EXPECT_EQ(warnings.str(), "");
+    EXPECT_NE(console.str().find("point 3/3"), std::string::npos) << console.str();
+  }
+  {
+    std::ostringstream console, warnings;
+    run_wave(parse_options({file, "--highpass", "0.1", "-o", (folder / "w01").string()}), console,
+             warnings);
+    EXPECT_NE(warnings.str().find("does not start at rest at point(s) 1, 2 ("), std::string::npos)
+        << warnings.str();
+    EXPECT_NE(warnings.str().find("high-pass at 0.1 Hz reaches before the first arrival"),
+              std::string::npos)
+        << warnings.str();
+    EXPECT_NE(warnings.str().find("To start at rest, raise the --highpass corner"),
+              std::string::npos)
+        << warnings.str();
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <vector>
@@ -132,14 +133,44 @@ TEST(Oscillator, SteadyStateAmplitudeUnderHarmonicInput) {
   }
 }
 
-TEST(StandardPeriods, SixtyOneLogSpacedFromOneHundredthToTenSeconds) {
+// The 61 log-spaced periods from 0.01 to 10 s, and the twelve periods of loss models exactly
+// (two of them, 0.1 and 1 s, are log-spaced periods too): 71, ascending.
+TEST(StandardPeriods, LogSpacedFromOneHundredthToTenSecondsAndTheLossModelPeriods) {
   const std::vector<double> t = standard_periods();
-  ASSERT_EQ(t.size(), 61u);
+  ASSERT_EQ(t.size(), 71u);
   EXPECT_DOUBLE_EQ(t.front(), 0.01);
   EXPECT_DOUBLE_EQ(t.back(), 10.0);
-  EXPECT_DOUBLE_EQ(t[20], 0.1);
-  for (std::size_t k = 1; k < t.size(); ++k)
-    EXPECT_NEAR(t[k] / t[k - 1], std::pow(10.0, 0.05), 1e-14);
+  EXPECT_TRUE(std::is_sorted(t.begin(), t.end()));
+  EXPECT_EQ(std::adjacent_find(t.begin(), t.end()), t.end());
+  for (int k = 0; k <= 60; ++k) {
+    const double want = std::pow(10.0, 0.05 * k - 2);
+    EXPECT_TRUE(std::any_of(t.begin(), t.end(), [want](double p) {
+      return std::abs(p - want) <= 1e-14 * want;
+    })) << k;
+  }
+  for (double p : {0.1, 0.2, 0.3, 0.5, 0.6, 0.75, 1.0, 1.5, 2.0, 3.0, 4.0, 5.0})
+    EXPECT_NE(std::find(t.begin(), t.end(), p), t.end()) << p;
+}
+
+// The oscillator at exactly the loss-model periods of the standard set, against the sub-stepped
+// Runge-Kutta integration above (an independent solution of the same equation), for the
+// irregular record and for a record whose step does not divide the periods (dt = 0.007 s).
+// Tolerance as in MatchesSubSteppedIntegration.
+TEST(OscillatorPeak, LossModelPeriodsMatchSubSteppedIntegration) {
+  const std::vector<double> t = standard_periods();
+  for (double dt : {0.01, 0.007}) {
+    const std::vector<double> a = irregular_record(dt, 500);
+    for (double p : loss_model_periods) {
+      const auto at = std::find(t.begin(), t.end(), p);
+      ASSERT_NE(at, t.end()) << p;
+      SCOPED_TRACE(::testing::Message() << "dt " << dt << ", period " << *at);
+      const double want = reference_sd(a, dt, *at, 0.05, 50);
+      const OscillatorPeak got = oscillator_peak(a, dt, *at, 0.05);
+      EXPECT_NEAR(got.sd, want, 1e-6 * want);
+      const double w = 2 * pi / p;
+      EXPECT_NEAR(got.psa, w * w * want, 1e-6 * w * w * want);
+    }
+  }
 }
 
 TEST(OscillatorPeak, RejectsInvalidParameters) {
