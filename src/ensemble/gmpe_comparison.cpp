@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 
 #include "ensemble/errors.h"
@@ -140,8 +141,25 @@ void GmpeComparison::plot_bias(const std::string& path, const std::string& title
     means.push_back(r.row);
     means.back().residual = r.mean_residual;
   }
+  std::optional<wave::BiasAfter> after;
+  if (kappa_fit_) {
+    const KappaFit::Result fit = kappa_fit_->result();
+    if (fit.sites > 0) {
+      const KappaGrid& grid = kappa_fit_->grid();
+      after.emplace();
+      char label[80];
+      std::snprintf(label, sizeof label, "%s after --fit-kappa (kappa0 = %.3f s)",
+                    models_[kappa_model_]->name().c_str(), grid.kappas[fit.best]);
+      after->label = label;
+      after->periods = grid.periods;
+      after->mean.assign(fit.bias[fit.best].begin() + 1, fit.bias[fit.best].end());
+      after->has_pga = true;
+      after->pga = fit.bias[fit.best][0];
+    }
+  }
   try {
-    wave::plot_gmpe_bias(path, wave::bias_curves(means, models_, periods_), title, notes);
+    wave::plot_gmpe_bias(path, wave::bias_curves(means, models_, periods_), title, notes,
+                         after ? &*after : nullptr);
   } catch (const wave::WaveError& e) {
     throw output_error(e.what());
   }

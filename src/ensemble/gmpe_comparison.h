@@ -54,6 +54,7 @@ class GmpeComparison {
 
   // gmpe-bias.png: the mean residual over the sites and the realizations per model and
   // measure, with the model's mean sigma and the band of ratios 0.69 to 1.44.
+  // With --fit-kappa, the bias after the kappa0 found is drawn over it.
   void plot_bias(const std::string& path, const std::string& title, const std::string& notes) const;
 
   // The values in the components of the models: a site's measures from its table columns.

@@ -12,8 +12,11 @@ namespace duvore::ensemble {
 KappaGrid kappa_grid(const std::vector<double>& periods) {
   KappaGrid g;
   for (int i = 0; i <= 20; ++i) g.kappas.push_back(0.005 * i);
-  for (std::size_t k = 0; k < periods.size(); k += 4)
-    if (periods[k] <= 1 + 1e-9) g.periods.push_back(periods[k]);
+  // The periods 10^(i/5 - 2), i = 0 ... 10, of the list (its other periods are left out).
+  for (double t : periods) {
+    const double fifths = 5 * std::log10(t);
+    if (t <= 1 + 1e-9 && std::abs(fifths - std::round(fifths)) < 1e-9) g.periods.push_back(t);
+  }
   return g;
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "variation/rupture_variation.h"
 #include "wave/waveform.h"
 
 namespace duvore::ensemble {
@@ -31,9 +32,14 @@ struct Options {
   bool gmpe = false;
   std::optional<double> vs30;  // m/s
   bool fit_kappa = false;      // --fit-kappa (with --gmpe)
-  int block = 0;               // --block, sites per task; 0: the default
-  std::string out_dir;         // -o; empty: the folder "ensemble" beside the input file
-  bool start_over = false;     // --start-over
+  // --vary: what of the rupture varies from one realization to the next; --stress-sigma: the
+  // sigma of ln of the stress-drop factor; --write-inputs: each realization's input file.
+  variation::Choice vary;
+  double stress_sigma_ln = variation::default_stress_sigma_ln;
+  bool write_inputs = false;
+  int block = 0;            // --block, sites per task; 0: the default
+  std::string out_dir;      // -o; empty: the folder "ensemble" beside the input file
+  bool start_over = false;  // --start-over
   bool help = false;
 };
 

@@ -137,6 +137,35 @@ std::string sites_csv(const std::vector<Site>& sites, const FaultPlane& plane) {
   return out;
 }
 
+std::string input_file_name(int realization) {
+  char name[48];
+  std::snprintf(name, sizeof name, "realization-%05d.csv", realization);
+  return name;
+}
+
+std::string ruptures_csv(const std::vector<std::string>& header, int first,
+                         const std::vector<RuptureRow>& rows, const std::vector<Seeds>& seeds) {
+  std::string out;
+  append_comments(out, header);
+  out +=
+      "realization,hypocentre_x(m),hypocentre_y(m),hypocentre_z(m),Mw,stress_factor,"
+      "slip_mean(m),slip_max(m),slip_cov,phase_seed,rupture_seed\n";
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const RuptureRow& r = rows[i];
+    out += std::to_string(first + static_cast<int>(i));
+    for (const double v : {r.xh, r.yh, r.zh}) {
+      out += ',';
+      append_shortest(out, v);
+    }
+    for (const double v : {r.mw, r.stress_factor, r.slip.mean, r.slip.max, r.slip.cov}) {
+      out += ',';
+      append_number(out, v);
+    }
+    out += ',' + std::to_string(seeds[i].phase) + ',' + std::to_string(seeds[i].rupture) + '\n';
+  }
+  return out;
+}
+
 std::string sitemesh_csv(const std::vector<Site>& sites) {
   std::string out = "site_id,x,y,custom_site_id\n";
   for (std::size_t i = 0; i < sites.size(); ++i) {
@@ -333,6 +362,13 @@ std::string run_json(const RunInfo& info) {
   json_string(j, o.units == wave::Units::m ? "m" : o.units == wave::Units::gal ? "gal" : "g");
   j += std::string(", \"gmpe\": ") + (o.gmpe ? "true" : "false") +
        ", \"vs30\": " + json_optional(o.vs30);
+  // Only when asked for, so that a run without them keeps its description.
+  if (o.vary.any()) {
+    j += ", \"vary\": ";
+    json_string(j, variation::choice_text(o.vary));
+    if (o.vary.stress) j += ", \"stress_sigma_ln\": " + json_number(o.stress_sigma_ln);
+  }
+  if (o.write_inputs) j += ", \"write_inputs\": true";
   if (o.fit_kappa) j += ", \"fit_kappa\": true";
   j += "},\n  \"seeds\": {\"input\": {\"phase\": " + std::to_string(f.seeds.phase) +
        ", \"rupture\": " + std::to_string(f.seeds.rupture) +

@@ -18,9 +18,10 @@ TEST(EnsembleProgram, HelpListsTheOptions) {
   const TempFolder folder;
   const Outcome o = run_in(folder.path(), ensemble_command("--help"));
   EXPECT_EQ(o.status, 0);
-  for (const char* option : {"--sites", "--grid", "--realizations", "--first", "--free-surface",
-                             "--site", "--highpass", "--lowpass", "--damping", "--units", "--gmpe",
-                             "--vs30", "--block", "-o DIR", "--start-over"})
+  for (const char* option :
+       {"--sites", "--grid", "--realizations", "--first", "--free-surface", "--site", "--highpass",
+        "--lowpass", "--damping", "--units", "--gmpe", "--vs30", "--block", "-o DIR",
+        "--start-over", "--vary LIST", "--stress-sigma", "--write-inputs"})
     EXPECT_NE(o.out.find(option), std::string::npos) << option;
 }
 
