@@ -1,7 +1,8 @@
 #include "ensemble/measures.h"
 
-#include <charconv>
+#include <array>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <exception>
 #include <memory>
@@ -9,6 +10,7 @@
 #include <stdexcept>
 #include <string_view>
 
+#include "fmtio/file_formats.h"
 #include "fmtio/format.h"
 #include "model/parallel.h"
 #include "wave/jma.h"
@@ -20,43 +22,66 @@
 namespace duvore::ensemble {
 
 double as_result_value_by_text(double v) {
-  char buf[12];
-  fmtio::put_exponent(buf, v, 12, 5);
+  constexpr fmtio::FieldFormat f = fmtio::result_value_format;
+  char buf[f.width];
+  fmtio::put_exponent(buf, v, f.width, f.digits);
   return wave::parse_real_field(std::string_view(buf, sizeof buf));
 }
+
+namespace {
+
+// The powers of ten that are doubles exactly.
+constexpr std::array<double, 23> exact_powers_of_ten = [] {
+  std::array<double, 23> p{};
+  double x = 1;
+  for (double& v : p) v = x, x *= 10;
+  return p;
+}();
+
+}  // namespace
 
 double as_result_value(double v) {
   if (v == 0) return 0.0;           // E12.5 writes a negative zero without its sign
   if (!std::isfinite(v)) return v;  // the synthesis stops before such a value reaches here
-  // E12.5 holds the five significant digits that to_chars gives (put_exponent is made of it),
-  // and reading the decimal back by from_chars rounds as strtod does: to the nearest double.
-  char buf[32];
-  const auto printed =
-      std::to_chars(buf, buf + sizeof buf, std::fabs(v), std::chars_format::scientific, 4);
+  // E12.5 shows the digits m of exponent_digits as m x 10^q, and the reader rounds that
+  // decimal to the nearest double. With |q| <= 22, m (five digits) and 10^|q| are doubles
+  // exactly, so one product or quotient, rounded to nearest, is that double.
+  constexpr int digits = fmtio::result_value_format.digits;
+  std::uint64_t m = 0;
+  int e10 = 0;
   double r = 0;
-  const auto read = std::from_chars(buf, printed.ptr, r);
-  if (printed.ec != std::errc() || read.ec != std::errc() || read.ptr != printed.ptr)
-    return as_result_value_by_text(v);
-  return v < 0 ? -r : r;
+  if (fmtio::exponent_digits(std::fabs(v), digits, m, e10)) {
+    const int q = e10 + 1 - digits;
+    const auto md = static_cast<double>(m);
+    if (q >= 0 && q <= 22)
+      r = md * exact_powers_of_ten[static_cast<std::size_t>(q)];
+    else if (q < 0 && q >= -22)
+      r = md / exact_powers_of_ten[static_cast<std::size_t>(-q)];
+    else
+      return as_result_value_by_text(v);
+    return v < 0 ? -r : r;
+  }
+  return as_result_value_by_text(v);
 }
 
 double as_result_dom(double dom) {
-  char buf[10];
-  fmtio::put_fixed(buf, dom, 10, 6);
+  constexpr fmtio::FieldFormat f = fmtio::result_dom_format;
+  char buf[f.width];
+  fmtio::put_fixed(buf, dom, f.width, f.digits);
   return wave::parse_real_field(std::string_view(buf, sizeof buf));
 }
 
 std::optional<wave::ListingGrid> as_listing_grid(int nt, double dt, int nom, double dom) {
-  // The listing prints the step as F8.4 and dom as F10.7.
-  const auto printed = [](double v, int width, int decimals) {
-    char buf[16];
-    fmtio::put_fixed(buf, v, width, decimals);
-    return wave::parse_real_field(std::string_view(buf, static_cast<std::size_t>(width)));
+  // The listing prints the step and dom as Fw.d.
+  const auto printed = [](double v, fmtio::FieldFormat f) {
+    char buf[32];
+    fmtio::put_fixed(buf, v, f.width, f.digits);
+    return wave::parse_real_field(std::string_view(buf, static_cast<std::size_t>(f.width)));
   };
   wave::ListingGrid g;
   try {
-    g.dt = printed(dt, 8, 4);
-    g.dom = printed(dom, 10, 7);
+    g.dt = printed(dt, fmtio::listing_dt_format);
+    g.dom = printed(dom, fmtio::listing_dom_format);
   } catch (const wave::WaveError&) {
     return std::nullopt;  // asterisks
   }

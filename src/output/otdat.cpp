@@ -5,6 +5,7 @@
 #include <complex>
 #include <string>
 
+#include "fmtio/file_formats.h"
 #include "fmtio/format.h"
 #include "fmtio/list_output.h"
 #include "fmtio/output_file.h"
@@ -18,12 +19,13 @@ namespace duvore {
 namespace {
 
 // One data record "(1X,6E12.5)", formatted in place at p: a full file has 51 x 4096 of them.
-constexpr std::size_t record_length = 1 + 6 * 12 + 1;
+constexpr fmtio::FieldFormat value_format = fmtio::result_value_format;
+constexpr std::size_t record_length = 1 + 6 * value_format.width + 1;
 
 void put_record(char* p, const cplx& x, const cplx& y, const cplx& z) {
   *p++ = ' ';
   for (double v : {x.real(), x.imag(), y.real(), y.imag(), z.real(), z.imag()})
-    p = fmtio::put_exponent(p, v, 12, 5);
+    p = fmtio::put_exponent(p, v, value_format.width, value_format.digits);
   *p = '\n';
 }
 

@@ -181,22 +181,25 @@ SplitFft::SplitFft(std::size_t n, int sign) : n_(n), isa_(split_isa()) {
       wi_.push_back(root[k * step].imag());
     }
   }
+  reversed_.assign(n, 0);
   for (std::size_t i = 1, j = 0; i < n; ++i) {
     std::size_t bit = n >> 1;
     for (; j & bit; bit >>= 1) j ^= bit;
     j ^= bit;
-    if (i < j) {
-      swaps_.push_back(static_cast<std::uint32_t>(i));
-      swaps_.push_back(static_cast<std::uint32_t>(j));
-    }
+    reversed_[i] = static_cast<std::uint32_t>(j);
   }
 }
 
 void SplitFft::transform(double* re, double* im) const {
-  for (std::size_t s = 0; s < swaps_.size(); s += 2) {
-    std::swap(re[swaps_[s]], re[swaps_[s + 1]]);
-    std::swap(im[swaps_[s]], im[swaps_[s + 1]]);
-  }
+  for (std::size_t i = 0; i < n_; ++i)
+    if (i < reversed_[i]) {
+      std::swap(re[i], re[reversed_[i]]);
+      std::swap(im[i], im[reversed_[i]]);
+    }
+  transform_reversed(re, im);
+}
+
+void SplitFft::transform_reversed(double* re, double* im) const {
 #if DUVORE_SPLIT_X86
   if (isa_ == 2) return split_stages_avx512(re, im, n_, wr_.data(), wi_.data());
   if (isa_ == 1) return split_stages_avx2(re, im, n_, wr_.data(), wi_.data());

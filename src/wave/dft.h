@@ -50,11 +50,15 @@ class SplitFft {
   std::size_t size() const { return n_; }
   // Transforms re[0 ... n-1] + i im[0 ... n-1] in place.
   void transform(double* re, double* im) const;
+  // The same for input already in bit-reversed order: element j of the input at reversed()[j]
+  // (so that a caller who forms the input puts each value in its place at once).
+  void transform_reversed(double* re, double* im) const;
+  const std::uint32_t* reversed() const { return reversed_.data(); }
 
  private:
   std::size_t n_;
-  std::vector<std::uint32_t> swaps_;  // the bit-reversal permutation as pairs (i, j), i < j
-  std::vector<double> wr_, wi_;       // the twiddles of stage h at [h - 1, 2h - 1)
+  std::vector<std::uint32_t> reversed_;  // the bit-reversal permutation
+  std::vector<double> wr_, wi_;          // the twiddles of stage h at [h - 1, 2h - 1)
   int isa_ = 0;
 };
 

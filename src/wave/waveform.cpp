@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <numbers>
 #include <stdexcept>
 
@@ -298,30 +299,41 @@ bool RecordSynthesis::split_motion(RecordWorkspace& ws, Motion& m) const {
   // 1. The record's acceleration, two components per transform (Synthesis::series): x and y
   //    into m.acc[0], m.acc[1], z (with a zero partner) into m.acc[2].
   for (auto& v : m.acc) v.resize(static_cast<std::size_t>(n));
+  // Every input is formed in its bit-reversed place (SplitFft::transform_reversed). Only the
+  // outputs that are used are looked at for NaN: an output that does not descend from a
+  // product that went NaN in both parts is the same in both forms (see SplitFft).
+  bool nan = false;
+  const std::uint32_t* prev = split_periodic_->reversed();
   for (int s = 0; s < 3; s += 2) {
     const cplx* a = ws.spectra[s].data();
     const cplx* b = s + 1 < 3 ? ws.spectra[s + 1].data() : nullptr;
-    pre[0] = 0;
-    pim[0] = 0;
+    pre[prev[0]] = 0;
+    pim[prev[0]] = 0;
     for (int k = 1; k < nom; ++k) {
       const double ar = a[k - 1].real(), ai = a[k - 1].imag();
       const double br = b ? b[k - 1].real() : 0.0, bi = b ? b[k - 1].imag() : 0.0;
-      pre[k] = ar + (0.0 * br - bi);
-      pim[k] = ai + (0.0 * bi + br);
-      pre[n - k] = ar + (0.0 * br - -bi);
-      pim[n - k] = -ai + (0.0 * -bi + br);
+      pre[prev[k]] = ar + (0.0 * br - bi);
+      pim[prev[k]] = ai + (0.0 * bi + br);
+      pre[prev[n - k]] = ar + (0.0 * br - -bi);
+      pim[prev[n - k]] = -ai + (0.0 * -bi + br);
     }
-    pre[nom] = a[nom - 1].real();
-    pim[nom] = b ? b[nom - 1].real() : 0.0;
-    split_periodic_->transform(pre, pim);
-    if (has_nan(pre, pim, static_cast<std::size_t>(n))) return false;
+    pre[prev[nom]] = a[nom - 1].real();
+    pim[prev[nom]] = b ? b[nom - 1].real() : 0.0;
+    split_periodic_->transform_reversed(pre, pim);
     double* x = m.acc[s].data();
-    for (int j = 0; j < n; ++j) x[j] = pre[j] * pscale;
+    for (int j = 0; j < n; ++j) {
+      x[j] = pre[j] * pscale;
+      nan |= pre[j] != pre[j];
+    }
     if (b) {
       double* y = m.acc[s + 1].data();
-      for (int j = 0; j < n; ++j) y[j] = pim[j] * pscale;
+      for (int j = 0; j < n; ++j) {
+        y[j] = pim[j] * pscale;
+        nan |= pim[j] != pim[j];
+      }
     }
   }
+  if (nan) return false;
 
   // 2. Level of the start, taper, pad; the forward transforms; the corrected half spectra.
   std::array<double, 3> level{};
@@ -337,20 +349,21 @@ bool RecordSynthesis::split_motion(RecordWorkspace& ws, Motion& m) const {
     const double* x = m.acc[pass == 0 ? 0 : 2].data();
     const double* y = m.acc[1].data();
     const double lx = level[pass == 0 ? 0 : 2], ly = level[1];
+    const std::uint32_t* rev = split_forward_.reversed();
+    std::fill(re, re + big_n, 0.0);
+    std::fill(im, im + big_n, 0.0);
     for (int j = 0; j < n; ++j) {
-      re[j] = (x[j] - lx) * taper_[j];
-      im[j] = pass == 0 ? (y[j] - ly) * taper_[j] : 0.0;
+      re[rev[j]] = (x[j] - lx) * taper_[j];
+      im[rev[j]] = pass == 0 ? (y[j] - ly) * taper_[j] : 0.0;
     }
-    std::fill(re + n, re + big_n, 0.0);
-    std::fill(im + n, im + big_n, 0.0);
-    split_forward_.transform(re, im);
-    if (has_nan(re, im, static_cast<std::size_t>(big_n))) return false;
+    split_forward_.transform_reversed(re, im);
     if (pass == 0) {
       double *a0r = ws.ar[0].data(), *a0i = ws.ai[0].data();
       double *a1r = ws.ar[1].data(), *a1i = ws.ai[1].data();
       for (int k = 0; k <= half; ++k) {
         const int mk = (big_n - k) % big_n;
         const double pr = re[k], pi = im[k], qr = re[mk], qi = -im[mk];
+        nan |= (pr != pr) | (pi != pi) | (qr != qr) | (qi != qi);
         const double g = gain_[k] * dt_;
         const double g2 = g * 0.5;
         a0r[k] = g2 * (pr + qr);
@@ -365,9 +378,11 @@ bool RecordSynthesis::split_motion(RecordWorkspace& ws, Motion& m) const {
         const double g = gain_[k] * dt_;
         a2r[k] = g * re[k];
         a2i[k] = g * im[k];
+        nan |= (re[k] != re[k]) | (im[k] != im[k]);
       }
     }
   }
+  if (nan) return false;
   // The quotients by w and w^2 stay finite (w >= dw).
   const double dw = 2 * std::numbers::pi / (big_n * dt_);
   const double limit = written_out_limit * std::min(1.0, dw * dw);
@@ -430,31 +445,36 @@ bool RecordSynthesis::split_motion(RecordWorkspace& ws, Motion& m) const {
     double pr = 0, pi = 0, qr = 0, qi = 0;
     spectrum(s, 0, pr, pi);
     spectrum(s + 1, 0, qr, qi);
-    re[0] = pr;
-    im[0] = qr;
+    const std::uint32_t* rev = split_inverse_.reversed();
+    re[rev[0]] = pr;
+    im[rev[0]] = qr;
     for (int k = 1; k < half; ++k) {
       spectrum(s, k, pr, pi);
       spectrum(s + 1, k, qr, qi);
-      re[k] = pr + (0.0 * qr - qi);
-      im[k] = pi + (0.0 * qi + qr);
-      re[big_n - k] = pr + (0.0 * qr - -qi);
-      im[big_n - k] = -pi + (0.0 * -qi + qr);
+      re[rev[k]] = pr + (0.0 * qr - qi);
+      im[rev[k]] = pi + (0.0 * qi + qr);
+      re[rev[big_n - k]] = pr + (0.0 * qr - -qi);
+      im[rev[big_n - k]] = -pi + (0.0 * -qi + qr);
     }
     spectrum(s, half, pr, pi);
     spectrum(s + 1, half, qr, qi);
-    re[half] = pr;
-    im[half] = qr;
-    split_inverse_.transform(re, im);
-    if (has_nan(re, im, static_cast<std::size_t>(big_n))) return false;
+    re[rev[half]] = pr;
+    im[rev[half]] = qr;
+    split_inverse_.transform_reversed(re, im);
+    nan |= (re[jr] != re[jr]) | (im[jr] != im[jr]);
     for (int t = 0; t < 2; ++t) {
       const int series = s + t;
       const double* v = t == 0 ? re : im;
       double* dst = out[series];
-      for (int j = 0; j < n; ++j) dst[j] = v[j] * scale;
+      for (int j = 0; j < n; ++j) {
+        dst[j] = v[j] * scale;
+        nan |= v[j] != v[j];
+      }
       if (series >= 3 && series < 6) vr[series - 3] = v[jr] * scale;
       if (series >= 6 && series < 9) dr[series - 6] = v[jr] * scale;
     }
   }
+  if (nan) return false;
   m.grid = grid();
   for (int c = 0; c < 3; ++c) {
     const double abar = ws.ar[c][0] * scale;

@@ -86,7 +86,7 @@ TEST(RuptureVariation, SlipFieldSpectrumFollowsTheTarget) {
   };
   Direction directions[] = {{nl, nw, 1, nl, dx, model.ax, {}}, {nw, nl, nl, 1, dz, model.az, {}}};
   for (Direction& d : directions)
-    d.estimate.assign(static_cast<std::size_t>(d.length / 2 + 1), 0.0);
+    d.estimate.assign(static_cast<std::size_t>(d.length) / 2 + 1, 0.0);
   for (int f = 0; f < fields; ++f) {
     const std::vector<double> field =
         correlated_field(factor, nl * nw, g, static_cast<std::uint32_t>(f));
