@@ -6,6 +6,9 @@ packages=(g++ cmake make libgtest-dev libomp-dev clang libclang-rt-14-dev clang-
 packages+=(libplplot-dev plplot-driver-cairo pkg-config libpng-dev)
 # duvore-ensemble spreads its tasks over the processes of an MPI job (optional at build time).
 packages+=(libopenmpi-dev openmpi-bin)
+# The Python module duvore (pybind11) for Debian's python3, its tests (pytest) and the example's
+# plot (matplotlib).
+packages+=(python3-dev pybind11-dev python3-pybind11 python3-numpy python3-pytest python3-matplotlib)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
