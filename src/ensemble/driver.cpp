@@ -328,6 +328,7 @@ void write_comparison(const Options& o, const Setup& s, const Assembly& a, const
   std::string n = notes;
   n.replace(0, n.find(" | "), "mean over the sites and " + range);
   c.plot_bias((a.dir / "gmpe-bias.png").string(), title, n);
+  c.plot_distance((a.dir / "gmpe-distance.png").string(), title, n, a.scale);
 
   if (c.kappa_fit()) {
     const KappaFit::Result fit = c.kappa_fit()->result();
@@ -449,7 +450,9 @@ void write_outputs(const Options& o, const Setup& s, const Plan& plan, const fs:
   out << "  written to " << dir.string()
       << ": sites.csv, intensity-measures.csv, statistics.csv, sitemesh.csv, gmf-data.csv, "
          "map-PGA.png, map-PSA-1.0s.png, "
-      << (comparison ? "gmpe-residuals.csv, gmpe-bias.png, gmpe-sigma.csv, gmpe-sigma.png, " : "")
+      << (comparison ? "gmpe-residuals.csv, gmpe-bias.png, gmpe-distance.png, gmpe-sigma.csv, "
+                       "gmpe-sigma.png, "
+                     : "")
       << (o.fit_kappa ? "gmpe-kappa.csv, gmpe-kappa-search.csv, " : "") << "run.json\n";
 }
 

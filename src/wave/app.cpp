@@ -225,22 +225,6 @@ bool starts_at_rest(const Motion& m) {
   return true;
 }
 
-// Footwall points on the perpendicular to the strike through the middle of the top edge's
-// trace, at the surface, from 0.1 to 300 km: the sites of the distance plot's model curves.
-std::vector<gmpe::Point> distance_profile(const gmpe::FaultPlane& f) {
-  const double cs = std::cos(f.strike), ss = std::sin(f.strike);
-  const double span = f.width * std::cos(f.dip);
-  // The middle of the top edge's trace, and the horizontal up-dip direction (the footwall).
-  const double x0 = f.x + 0.5 * f.length * cs + span * ss,
-               y0 = f.y + 0.5 * f.length * ss - span * cs;
-  std::vector<gmpe::Point> points;
-  for (int i = 0; i <= 70; ++i) {
-    const double r = 100 * std::pow(10.0, i / 20.0);  // m
-    points.push_back({x0 + r * ss, y0 - r * cs, 0});
-  }
-  return points;
-}
-
 // The comparison with the ground-motion models: table, bias plot, distance plot, console lines.
 void compare_with_models(const Options& options, const GmpeScenario& gs, double vs30,
                          const std::string& vs30_source, const std::vector<PointMeasures>& measures,
@@ -276,16 +260,11 @@ void compare_with_models(const Options& options, const GmpeScenario& gs, double 
                 eq.mw, gmpe::mechanism_name(eq.mechanism), vs30, measures.size());
   plot_gmpe_bias((dir / "gmpe-bias.png").string(), curves, title, notes);
 
-  // PGA and PSA(1 s) against rupture distance.
+  // PGA and PSA(1 s) against rupture distance, with the residuals against the first model.
   std::vector<DistancePanel> panels(2);
   const gmpe::Measure panel_measure[2] = {{gmpe::Quantity::pga, 0}, {gmpe::Quantity::psa, 1.0}};
   panels[0].title = "PGA";
   panels[1].title = "PSA(1 s)";
-  std::vector<gmpe::Distances> profile;
-  for (const gmpe::Point& p : distance_profile(gs.plane))
-    profile.push_back(gmpe::distances(gs.plane, p));
-  std::sort(profile.begin(), profile.end(),
-            [](const gmpe::Distances& a, const gmpe::Distances& b) { return a.rrup < b.rrup; });
   for (int p = 0; p < 2; ++p) {
     DistancePanel& d = panels[p];
     d.unit = scale.acc_name;
@@ -297,23 +276,12 @@ void compare_with_models(const Options& options, const GmpeScenario& gs, double 
         d.larger.push_back(simulated_value(measures[i], m, gmpe::Component::larger_horizontal) *
                            scale.acc);
     }
-    for (std::size_t j = 0; j < models.size(); ++j) {
-      const gmpe::GroundMotionModel& model = *models[j];
-      if (!model.supports(m)) continue;
-      DistanceCurve c;
-      c.model = model.name();
-      c.colour = j;
-      for (const gmpe::Distances& dist : profile) {
-        gmpe::Site site;
-        site.distances = dist;
-        site.vs30 = vs30;
-        const gmpe::Prediction pr = model.predict(eq, site, m);
-        c.rrup.push_back(dist.rrup);
-        c.median.push_back(pr.median * scale.acc);
-        c.sigma.push_back(pr.sigma);
-      }
-      d.curves.push_back(c);
-    }
+    for (const ComparisonRow& r : rows)
+      if (r.model == 0 && r.measure.quantity == m.quantity && r.measure.period == m.period)
+        d.residual.push_back(r.residual);
+    if (d.residual.size() != d.rrup.size()) d.residual.clear();
+    d.residual_model = models.empty() ? std::string() : models.front()->name();
+    d.curves = distance_curves(gs, vs30, m, models, scale.acc);
   }
   plot_gmpe_distance((dir / "gmpe-distance.png").string(), panels, title, notes);
 
