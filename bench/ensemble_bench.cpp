@@ -92,10 +92,11 @@ Stages time_stages(const fs::path& input, int block, int blocks) {
   std::ostringstream warnings;
   const Simulation sim(input.string(), warnings);
   const ScenarioFacts& f = sim.facts();
-  const Measurer measurer(duvore::wave::Corrections{}, 0.05, f.listing);
+  const Measurer measurer(duvore::wave::Corrections{}, 0.05, f.listing, f.nom,
+                          as_result_dom(f.dom));
   Stages s;
   auto t0 = Clock::now();
-  const RealizationPtr r = sim.realize(realization_seeds(f.seeds, 1, f.draws_per_realization));
+  const RealizationPtr r = sim.realize(1, realization_seeds(f.seeds, 1, f.draws_per_realization));
   s.realize = seconds_since(t0);
   std::vector<double> values;
   for (int b = 0; b < blocks; ++b) {
@@ -162,39 +163,57 @@ int main(int argc, char** argv) {
   std::printf("duvore-ensemble benchmark (OMP_NUM_THREADS=%s)\n\n", threads ? threads : "unset");
 
   std::printf("Where a task's time goes (one realization, blocks of 64 sites):\n");
-  std::printf("  %-44s %10s %12s %12s %12s\n", "scenario", "sources s", "synthesis s", "measures s",
-              "ms per site");
+  std::printf("  %-44s %10s %12s %12s %12s %22s\n", "scenario", "sources s", "synthesis s",
+              "measures s", "ms per site", "share: src/syn/meas %");
   for (const auto& [name, file, blocks] :
        {std::tuple{"example: nom 2048, 32 sub-faults", "example.csv", 4},
         std::tuple{"full capacity: nom 4096, 203 sub-faults", "full.csv", 2}}) {
     const Stages s = time_stages(folder / file, 64, blocks);
-    std::printf("  %-44s %10.2f %12.2f %12.2f %12.1f\n", name, s.realize, s.spectra, s.measures,
-                1000 * (s.spectra + s.measures) / s.sites);
+    const double all = s.realize + s.spectra + s.measures;
+    std::printf("  %-44s %10.2f %12.2f %12.2f %12.1f %10.0f/%.0f/%.0f\n", name, s.realize,
+                s.spectra, s.measures, 1000 * (s.spectra + s.measures) / s.sites,
+                100 * s.realize / all, 100 * s.spectra / all, 100 * s.measures / all);
   }
 
   std::printf("\nWhole runs on a grid at z = 0 (the example scenario, one realization):\n");
-  std::printf("  %-30s %8s %9s %9s %12s %12s\n", "sites, block", "wall s", "CPU s", "peak MB",
-              "site-real./s", "per CPU s");
+  std::printf("  %-30s %8s %9s %9s %12s %12s\n", "sites x realizations, block", "wall s", "CPU s",
+              "peak MB", "site-real./s", "per CPU s");
   struct Run {
     const char* grid;
     int sites;
     const char* block;
+    int realizations = 1;
+    bool highpass = false;  // --highpass 0.1
   };
   std::vector<Run> runs = {{"-20000,50000,7000,-25000,25000,5500", 110, "64"},
                            {"-20000,50000,2250,-25000,25000,1600", 1024, "64"},
                            {"-20000,50000,2250,-25000,25000,1600", 1024, "16"},
                            {"-20000,50000,2250,-25000,25000,1600", 1024, "256"}};
+  // The figure of record: 200 sites x 5 realizations with a 0.1 Hz high-pass.
+  runs.push_back({"-20000,37000,3000,-25000,20000,5000", 200, "64", 5, true});
   if (!quick) runs.push_back({"-20000,50000,707,-25000,25000,505", 10000, "64"});
   for (const Run& r : runs) {
-    const std::string out = "out-" + std::to_string(r.sites) + "-" + r.block;
-    const Child c =
-        run_ensemble(folder, {"example.csv", "--grid", r.grid, "--block", r.block, "-o", out});
+    const std::string out = "out-" + std::to_string(r.sites) + "-" + r.block + "-" +
+                            std::to_string(r.realizations) + (r.highpass ? "-hp" : "");
+    std::vector<std::string> args = {"example.csv",
+                                     "--grid",
+                                     r.grid,
+                                     "--block",
+                                     r.block,
+                                     "--realizations",
+                                     std::to_string(r.realizations),
+                                     "-o",
+                                     out};
+    if (r.highpass) args.insert(args.end(), {"--highpass", "0.1"});
+    const Child c = run_ensemble(folder, args);
     const std::string table = read_text(folder / out / "sites.csv");
     const long sites = static_cast<long>(std::count(table.begin(), table.end(), '\n')) - 1;
+    const double n = static_cast<double>(sites) * r.realizations;
     char label[64];
-    std::snprintf(label, sizeof label, "%ld sites, block %s", sites, r.block);
+    std::snprintf(label, sizeof label, "%ld x %d%s, block %s", sites, r.realizations,
+                  r.highpass ? " hp 0.1" : "", r.block);
     std::printf("  %-30s %8.1f %9.1f %9.1f %12.1f %12.1f\n", label, c.wall, c.cpu,
-                c.maxrss_kb / 1024.0, sites / c.wall, sites / c.cpu);
+                c.maxrss_kb / 1024.0, n / c.wall, n / c.cpu);
     std::fflush(stdout);
   }
   std::error_code ec;

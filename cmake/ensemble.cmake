@@ -8,7 +8,7 @@ duvore_library(ensemble SOURCES comm.cpp driver.cpp geometry.cpp gmpe_comparison
                                 kappa_fit.cpp sigma_split.cpp
                                 measures.cpp options.cpp outputs.cpp parts.cpp plan.cpp seeds.cpp
                                 sha256.cpp simulation_link.cpp sites.cpp statistics.cpp
-               DEPENDS duvore_core duvore_wave duvore_gmpe duvore_fmtio)
+               DEPENDS duvore_core duvore_wave duvore_gmpe duvore_variation duvore_fmtio duvore_model)
 target_compile_definitions(duvore_ensemble PRIVATE DUVORE_VERSION="${PROJECT_VERSION}")
 if(OpenMP_CXX_FOUND)
   target_link_libraries(duvore_ensemble PUBLIC OpenMP::OpenMP_CXX)
@@ -41,6 +41,7 @@ if(DUVORE_TESTS)
   duvore_tests(ensemble SOURCES distribution_test.cpp ensemble_test.cpp geometry_test.cpp
                                options_test.cpp outputs_test.cpp realization_zero_test.cpp
                                seeds_test.cpp sigma_split_test.cpp sites_test.cpp kappa_fit_test.cpp
+                               variation_test.cpp
                DEPENDS duvore_ensemble duvore_driver)
   target_compile_definitions(test_ensemble PRIVATE
     DUVORE_ENSEMBLE_EXECUTABLE="$<TARGET_FILE:duvore-ensemble>"

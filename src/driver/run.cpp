@@ -7,6 +7,7 @@
 #include "core/reading.h"
 #include "fmtio/io_error.h"
 #include "fmtio/list_input.h"
+#include "fmtio/printable.h"
 #include "fmtio/stop.h"
 #include "green/hkqvw.h"
 #include "input/indat.h"
@@ -68,6 +69,8 @@ void simulate(RunContext& ctx) {
   spectra.allocate_spectra(m.freq.nom, m.obs.nob);
   hkqvw(ctx, m, sources, spectra);
   stage_done(ctx, "synthesis");
+  // No success with motion that no earthquake produces.
+  check_motion_of_an_earthquake(ctx, m, spectra);
 
   // Result file, formatted while the side files may still be written.
   otdat(ctx, m, spectra, [&] { source_files.get(); });
@@ -86,14 +89,14 @@ ExitStatus run(RunContext& ctx) {
     status = ExitStatus::stopped;
   } catch (const fmtio::IoError& error) {
     ctx.streams.out.flush();
-    ctx.streams.err << "duvore2013: " << error.what() << '\n';
+    ctx.streams.err << "duvore2013: " << fmtio::printable(error.what(), true) << '\n';
     status = ExitStatus::io_error;
   }
   ctx.streams.out.flush();
   try {
     ctx.run_listing.flush();
   } catch (const fmtio::IoError& error) {
-    ctx.streams.err << "duvore2013: " << error.what() << '\n';
+    ctx.streams.err << "duvore2013: " << fmtio::printable(error.what(), true) << '\n';
     status = ExitStatus::io_error;
   }
   return status;

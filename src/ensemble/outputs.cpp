@@ -3,22 +3,19 @@
 #include <charconv>
 #include <cstdio>
 
-#include "ensemble/errors.h"
 #include "ensemble/parts.h"
 #include "ensemble/statistics.h"
+#include "fmtio/failure.h"
 #include "fmtio/io_error.h"
 #include "fmtio/output_file.h"
+#include "fmtio/printf.h"
 #include "wave/report.h"
 
 namespace duvore::ensemble {
 
 namespace {
 
-void append_fixed1(std::string& out, double v) {
-  char buf[48];
-  std::snprintf(buf, sizeof buf, "%.1f", v);
-  out += buf;
-}
+void append_fixed1(std::string& out, double v) { out += fmtio::printf_string("%.1f", v); }
 
 // Appends the header lines "# ..." of a table.
 void append_comments(std::string& out, const std::vector<std::string>& header) {
@@ -39,25 +36,10 @@ std::vector<double> read_task(const Assembly& a, const Task& task) {
 // A table written as it is formed: the buffer goes to the file every few megabytes.
 class Table {
  public:
-  explicit Table(const std::filesystem::path& path) try : file_(path) {
-  } catch (const fmtio::IoError& e) {
-    throw output_error(e.what());
-  }
+  explicit Table(const std::filesystem::path& path) : file_(path) {}
   std::string& text() { return file_.buffer(); }
-  void row_done() {
-    try {
-      file_.written();
-    } catch (const fmtio::IoError& e) {
-      throw output_error(e.what());
-    }
-  }
-  void commit() {
-    try {
-      file_.commit();
-    } catch (const fmtio::IoError& e) {
-      throw output_error(e.what());
-    }
-  }
+  void row_done() { file_.written(); }
+  void commit() { file_.commit(); }
 
  private:
   fmtio::OutputFile file_;
@@ -97,13 +79,9 @@ std::size_t column_named(const Measurer& m, const std::string& name) {
 }  // namespace
 
 void write_text(const std::filesystem::path& path, const std::string& text) {
-  try {
-    fmtio::OutputFile file(path);
-    file.write(text);
-    file.commit();
-  } catch (const fmtio::IoError& e) {
-    throw output_error(e.what());
-  }
+  fmtio::OutputFile file(path);
+  file.write(text);
+  file.commit();
 }
 
 void append_number(std::string& out, double v) { wave::append_number(out, v); }
@@ -137,6 +115,35 @@ std::string sites_csv(const std::vector<Site>& sites, const FaultPlane& plane) {
   return out;
 }
 
+std::string input_file_name(int realization) {
+  char name[48];
+  std::snprintf(name, sizeof name, "realization-%05d.csv", realization);
+  return name;
+}
+
+std::string ruptures_csv(const std::vector<std::string>& header, int first,
+                         const std::vector<RuptureRow>& rows, const std::vector<Seeds>& seeds) {
+  std::string out;
+  append_comments(out, header);
+  out +=
+      "realization,hypocentre_x(m),hypocentre_y(m),hypocentre_z(m),Mw,stress_factor,"
+      "slip_mean(m),slip_max(m),slip_cov,phase_seed,rupture_seed\n";
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const RuptureRow& r = rows[i];
+    out += std::to_string(first + static_cast<int>(i));
+    for (const double v : {r.xh, r.yh, r.zh}) {
+      out += ',';
+      append_shortest(out, v);
+    }
+    for (const double v : {r.mw, r.stress_factor, r.slip.mean, r.slip.max, r.slip.cov}) {
+      out += ',';
+      append_number(out, v);
+    }
+    out += ',' + std::to_string(seeds[i].phase) + ',' + std::to_string(seeds[i].rupture) + '\n';
+  }
+  return out;
+}
+
 std::string sitemesh_csv(const std::vector<Site>& sites) {
   std::string out = "site_id,x,y,custom_site_id\n";
   for (std::size_t i = 0; i < sites.size(); ++i) {
@@ -149,60 +156,85 @@ std::string sitemesh_csv(const std::vector<Site>& sites) {
   return out;
 }
 
-Medians write_tables(const Assembly& a) {
+namespace {
+
+// The factors from SI to the tables' units, per column of the part files.
+std::vector<double> column_factors(const Measurer& m, const wave::UnitScale& scale) {
+  std::vector<double> factor;
+  for (const Column& c : m.column_list()) factor.push_back(factor_of(c.quantity, scale));
+  return factor;
+}
+
+// intensity-measures.csv and gmf-data.csv, realization by realization: one row per realization
+// and site, reading one part file at a time.
+void write_realization_tables(const Assembly& a, const std::vector<double>& factor) {
+  const Plan& plan = *a.plan;
+  const std::vector<Site>& sites = *a.sites;
+  const std::vector<Column>& columns = a.measurer->column_list();
+  const auto width = static_cast<std::size_t>(a.measurer->columns());  // values per site
+  const std::vector<GmfColumn> gmf = gmf_columns(*a.measurer);
+  Table measures(a.dir / "intensity-measures.csv");
+  Table gmf_data(a.dir / "gmf-data.csv");
+  std::string& t = measures.text();
+  append_comments(t, a.header);
+  t += "realization,site_id,site";
+  for (const Column& c : columns) t.append(",").append(column_heading(c, a.scale));
+  t += '\n';
+  std::string& g = gmf_data.text();
+  g += "event_id,site_id";
+  for (const GmfColumn& c : gmf) g.append(",").append(c.heading);
+  g += '\n';
+  for (std::int64_t index = 0; index < plan.tasks(); ++index) {
+    const Task task = plan.task(index);
+    const std::vector<double> values = read_task(a, task);
+    const std::string realization = std::to_string(task.realization);
+    for (int i = 0; i < task.count; ++i) {
+      const std::int64_t site = task.first_site + i;
+      const double* v = values.data() + static_cast<std::size_t>(i) * width;
+      const std::string id = std::to_string(site);
+      t.append(realization).append(",").append(id).append(",");
+      t.append(sites[static_cast<std::size_t>(site)].name);
+      for (std::size_t c = 0; c < factor.size(); ++c) {  // the table's columns of them
+        t += ',';
+        append_number(t, v[c] * factor[c]);
+      }
+      t += '\n';
+      measures.row_done();
+      g.append(realization).append(",").append(id);
+      for (const GmfColumn& c : gmf) {
+        g += ',';
+        append_number(g, v[c.column] * c.factor);
+      }
+      g += '\n';
+      gmf_data.row_done();
+    }
+  }
+  measures.commit();
+  gmf_data.commit();
+}
+
+// One row of statistics.csv: a site's measure over the realizations.
+void append_statistics_row(std::string& s, const std::string& lead, const std::string& heading,
+                           const Summary& sum) {
+  s.append(lead).append(",").append(heading).append(",");
+  if (sum.geometric_mean) append_number(s, *sum.geometric_mean);
+  s += ',';
+  if (sum.sigma_ln) append_number(s, *sum.sigma_ln);
+  for (double p : {sum.p16, sum.p50, sum.p84}) {
+    s += ',';
+    append_number(s, p);
+  }
+  s += '\n';
+}
+
+// statistics.csv, block of sites by block (reading the block's part of every realization), the
+// sites handed to the model comparison, and the medians of the maps.
+Medians write_statistics(const Assembly& a, const std::vector<double>& factor) {
   const Plan& plan = *a.plan;
   const Measurer& m = *a.measurer;
   const std::vector<Site>& sites = *a.sites;
   const std::vector<Column>& columns = m.column_list();
   const auto width = static_cast<std::size_t>(m.columns());  // values per site
-  const std::size_t shown = columns.size();                  // the tables' columns of them
-  std::vector<double> factor(shown);
-  for (std::size_t c = 0; c < shown; ++c) factor[c] = factor_of(columns[c].quantity, a.scale);
-  const std::vector<GmfColumn> gmf = gmf_columns(m);
-
-  // Realization by realization: one row per realization and site.
-  {
-    Table measures(a.dir / "intensity-measures.csv");
-    Table gmf_data(a.dir / "gmf-data.csv");
-    std::string& t = measures.text();
-    append_comments(t, a.header);
-    t += "realization,site_id,site";
-    for (const Column& c : columns) t.append(",").append(column_heading(c, a.scale));
-    t += '\n';
-    std::string& g = gmf_data.text();
-    g += "event_id,site_id";
-    for (const GmfColumn& c : gmf) g.append(",").append(c.heading);
-    g += '\n';
-    for (std::int64_t index = 0; index < plan.tasks(); ++index) {
-      const Task task = plan.task(index);
-      const std::vector<double> values = read_task(a, task);
-      const std::string realization = std::to_string(task.realization);
-      for (int i = 0; i < task.count; ++i) {
-        const std::int64_t site = task.first_site + i;
-        const double* v = values.data() + static_cast<std::size_t>(i) * width;
-        const std::string id = std::to_string(site);
-        t.append(realization).append(",").append(id).append(",");
-        t.append(sites[static_cast<std::size_t>(site)].name);
-        for (std::size_t c = 0; c < shown; ++c) {
-          t += ',';
-          append_number(t, v[c] * factor[c]);
-        }
-        t += '\n';
-        measures.row_done();
-        g.append(realization).append(",").append(id);
-        for (const GmfColumn& c : gmf) {
-          g += ',';
-          append_number(g, v[c.column] * c.factor);
-        }
-        g += '\n';
-        gmf_data.row_done();
-      }
-    }
-    measures.commit();
-    gmf_data.commit();
-  }
-
-  // Block of sites by block: every realization of the block's sites at once.
   Medians medians;
   medians.pga.assign(sites.size(), 0.0);
   medians.psa_1s.assign(sites.size(), 0.0);
@@ -229,22 +261,14 @@ Medians write_tables(const Assembly& a) {
       }
       const std::string lead =
           std::to_string(site) + "," + sites[static_cast<std::size_t>(site)].name;
-      for (std::size_t c = 0; c < shown; ++c) {
+      for (std::size_t c = 0; c < factor.size(); ++c) {
         // Intensities are logarithms of the JMA level already; their statistics follow from
         // the level's.
         if (columns[c].quantity == Quantity::intensity) continue;
         for (std::size_t r = 0; r < nr; ++r)
           series[r] = block[r][static_cast<std::size_t>(i) * width + c] * factor[c];
         const Summary sum = summarize(series);
-        s.append(lead).append(",").append(column_heading(columns[c], a.scale)).append(",");
-        if (sum.geometric_mean) append_number(s, *sum.geometric_mean);
-        s += ',';
-        if (sum.sigma_ln) append_number(s, *sum.sigma_ln);
-        for (double p : {sum.p16, sum.p50, sum.p84}) {
-          s += ',';
-          append_number(s, p);
-        }
-        s += '\n';
+        append_statistics_row(s, lead, column_heading(columns[c], a.scale), sum);
         statistics.row_done();
         if (c == pga) medians.pga[static_cast<std::size_t>(site)] = sum.p50;
         if (c == psa_1s) medians.psa_1s[static_cast<std::size_t>(site)] = sum.p50;
@@ -253,6 +277,14 @@ Medians write_tables(const Assembly& a) {
   }
   statistics.commit();
   return medians;
+}
+
+}  // namespace
+
+Medians write_tables(const Assembly& a) {
+  const std::vector<double> factor = column_factors(*a.measurer, a.scale);
+  write_realization_tables(a, factor);
+  return write_statistics(a, factor);
 }
 
 namespace {
@@ -264,10 +296,7 @@ void json_string(std::string& out, const std::string& s) {
       out += '\\';
       out += c;
     } else if (static_cast<unsigned char>(c) < 0x20) {
-      char buf[8];
-      std::snprintf(buf, sizeof buf, "\\u%04x",
-                    static_cast<unsigned>(static_cast<unsigned char>(c)));
-      out += buf;
+      out += fmtio::printf_string("\\u%04x", static_cast<unsigned>(static_cast<unsigned char>(c)));
     } else {
       out += c;
     }
@@ -327,12 +356,19 @@ std::string run_json(const RunInfo& info) {
     json_string(j, info.site_table_digest);
     j += "}";
   }
-  j += ", \"highpass\": " + json_optional(o.highpass) +
+  j += ", \"kappa\": " + json_optional(o.kappa) + ", \"highpass\": " + json_optional(o.highpass) +
        ", \"lowpass\": " + json_optional(o.lowpass) + ", \"damping\": " + json_number(o.damping) +
        ", \"units\": ";
   json_string(j, o.units == wave::Units::m ? "m" : o.units == wave::Units::gal ? "gal" : "g");
   j += std::string(", \"gmpe\": ") + (o.gmpe ? "true" : "false") +
        ", \"vs30\": " + json_optional(o.vs30);
+  // Only when asked for, so that a run without them keeps its description.
+  if (o.vary.any()) {
+    j += ", \"vary\": ";
+    json_string(j, variation::choice_text(o.vary));
+    if (o.vary.stress) j += ", \"stress_sigma_ln\": " + json_number(o.stress_sigma_ln);
+  }
+  if (o.write_inputs) j += ", \"write_inputs\": true";
   if (o.fit_kappa) j += ", \"fit_kappa\": true";
   j += "},\n  \"seeds\": {\"input\": {\"phase\": " + std::to_string(f.seeds.phase) +
        ", \"rupture\": " + std::to_string(f.seeds.rupture) +

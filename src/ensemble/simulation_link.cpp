@@ -2,12 +2,15 @@
 
 #include <cmath>
 #include <complex>
+#include <cstdio>
 #include <exception>
 #include <mutex>
+#include <stdexcept>
 
 #include "core/simulation.h"
-#include "ensemble/errors.h"
+#include "core/variation.h"
 #include "ensemble/measures.h"
+#include "fmtio/failure.h"
 #include "fmtio/io_error.h"
 #include "fmtio/stop.h"
 #include "model/derived.h"
@@ -42,6 +45,7 @@ Point point_of(const Site& s) { return {s.x, s.y, s.z}; }
 struct Simulation::State {
   std::string input_file;
   Scenario scenario;
+  std::unique_ptr<RuptureVariation> variation;  // refers to `scenario`
 };
 
 class Realization {
@@ -53,15 +57,15 @@ class Realization {
 
 void RealizationDeleter::operator()(Realization* r) const { delete r; }
 
-Simulation::Simulation(const std::string& input_file, std::ostream& warnings)
+Simulation::Simulation(const std::string& input_file, std::ostream& warnings,
+                       const variation::Choice& vary, double stress_sigma_ln)
     : state_(std::make_unique<State>()) {
   state_->input_file = input_file;
   try {
     state_->scenario = read_scenario(input_file, warnings);
-  } catch (const fmtio::IoError& e) {
-    throw input_error(e.what());
   } catch (const RunStop& e) {
-    throw Failure(Exit::stopped, input_file + ": the simulation stops: " + one_line(e.what()));
+    throw Failure(ExitStatus::stopped,
+                  input_file + ": the simulation stops: " + one_line(e.what()));
   }
   const Scenario& s = state_->scenario;
   const Model& m = s.model;
@@ -85,6 +89,12 @@ Simulation::Simulation(const std::string& input_file, std::ostream& warnings)
   // Only the Sato envelope (NEF other than 1) of a single sub-fault looks at the point.
   f.sources_per_site = m.iflt.nf == 1 && m.iflt.nef != 1;
   f.gmpe = wave::gmpe_scenario(s);
+  f.input_points = m.iflt.nef == 2 ? 1 : Capacities::mob;
+  try {
+    state_->variation = std::make_unique<RuptureVariation>(s, VariationSpec{vary, stress_sigma_ln});
+  } catch (const std::runtime_error& e) {
+    throw Failure(ExitStatus::stopped, input_file + ": " + e.what());
+  }
 }
 
 Simulation::~Simulation() = default;
@@ -94,29 +104,55 @@ void Simulation::check_sites(std::span<const Site> sites) const {
   for (const Site& site : sites)
     for (int is = 0; is < m.iflt.nf; ++is) {
       if (m.flt.slip[static_cast<std::size_t>(is)] == 0) continue;
-      // Formed as the synthesis forms it, as the program checks its observation points.
-      const double r = separation(m.flt, is, point_of(site)).rr;
-      if (r == 0)
-        throw Failure(Exit::stopped, "site " + site.name + " is at the centre of sub-fault " +
-                                         std::to_string(is + 1) + ", which has slip");
-      if (!std::isfinite(r))
-        throw Failure(Exit::stopped, "site " + site.name + ": its distance to sub-fault " +
-                                         std::to_string(is + 1) + " is not finite");
+      // As the program checks its observation points.
+      if (at_subfault_centre(m.flt, is, point_of(site)))
+        throw Failure(ExitStatus::stopped, "site " + site.name + " is at the centre of sub-fault " +
+                                               std::to_string(is + 1) + ", which has slip");
+      if (!std::isfinite(separation(m.flt, is, point_of(site)).rr))
+        throw Failure(ExitStatus::stopped, "site " + site.name + ": its distance to sub-fault " +
+                                               std::to_string(is + 1) + " is not finite");
     }
 }
 
-RealizationPtr Simulation::realize(const Seeds& seeds) const {
+RealizationPtr Simulation::realize(int realization, const Seeds& seeds) const {
   RealizationPtr r(new Realization);
   try {
-    r->scenario = with_rupture_seed(state_->scenario, seeds.rupture);
+    r->scenario = state_->variation->realization(realization, seeds.rupture);
     r->phase_seed = seeds.phase;
     if (!facts_.sources_per_site)
       r->sources = compute_source_functions(r->scenario, seeds.phase, r->scenario.model.point(0));
   } catch (const RunStop& e) {
-    throw Failure(Exit::stopped,
+    throw Failure(ExitStatus::stopped,
                   state_->input_file + ": the simulation stops: " + one_line(e.what()));
   }
   return r;
+}
+
+RuptureRow Simulation::rupture(int r, const Seeds& seeds) const {
+  try {
+    const Scenario v = state_->variation->realization(r, seeds.rupture);
+    const RuptureFacts f = rupture_facts(v, state_->variation->stress_factor(r));
+    return {f.xh, f.yh, f.zh, f.mw, f.stress_factor, f.slip};
+  } catch (const RunStop& e) {
+    throw Failure(ExitStatus::stopped,
+                  state_->input_file + ": the simulation stops: " + one_line(e.what()));
+  }
+}
+
+std::string Simulation::input_file_text(int r, const Seeds& seeds, std::span<const Site> sites,
+                                        const std::vector<std::string>& comments) const {
+  std::vector<Point> points(sites.size());
+  for (std::size_t i = 0; i < sites.size(); ++i) points[i] = point_of(sites[i]);
+  try {
+    return scenario_as_input(state_->variation->realization(r, seeds.rupture), points, seeds.phase,
+                             comments);
+  } catch (const RunStop& e) {
+    throw Failure(ExitStatus::stopped,
+                  state_->input_file + ": the simulation stops: " + one_line(e.what()));
+  } catch (const std::invalid_argument& e) {
+    throw Failure(ExitStatus::output, "realization " + std::to_string(r) +
+                                    " cannot be written as an input file: " + e.what());
+  }
 }
 
 wave::ResultSpectra Simulation::spectra(const Realization& realization,
@@ -144,8 +180,20 @@ wave::ResultSpectra Simulation::spectra(const Realization& realization,
       }
     }
   } catch (const RunStop& e) {
-    throw Failure(Exit::stopped,
+    throw Failure(ExitStatus::stopped,
                   state_->input_file + ": the simulation stops: " + one_line(e.what()));
+  }
+
+  // Motion no earthquake produces stops the run, as it stops the program.
+  for (int i = 0; i < n; ++i) {
+    const double least = least_peak_acceleration(s.model.freq, g, i);
+    if (std::isfinite(least) && least > beyond_any_earthquake) {
+      char pga[32];
+      std::snprintf(pga, sizeof pga, "%.3g", least);
+      throw Failure(ExitStatus::stopped, "site " + sites[static_cast<std::size_t>(i)].name +
+                                             ": motion beyond any earthquake (PGA at least " + pga +
+                                             " m/s2): the simulation stops");
+    }
   }
 
   // The program's convention has a delay as exp(+i omega T); the ordinary one is its conjugate.

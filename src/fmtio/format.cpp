@@ -187,9 +187,9 @@ void put_digits(char* p, std::uint64_t u, int digits) {
   if (i == 1) p[0] = static_cast<char>('0' + w);
 }
 
-// The `digits` significant digits of v > 0 (finite) at p and the decimal exponent e10 of
-// d.ddd x 10^e10, or false when the exact form does not apply.
-bool exact_digits(double v, int digits, char* p, int& e10) {
+// The `digits` significant digits of v > 0 (finite) as an integer n and the decimal exponent
+// e10 of d.ddd x 10^e10, or false when the exact form does not apply.
+bool exact_mantissa(double v, int digits, std::uint64_t& mantissa, int& e10) {
   if (digits > 17) return false;
   const auto bits = std::bit_cast<std::uint64_t>(v);
   const int biased = static_cast<int>(bits >> 52) & 0x7ff;
@@ -209,11 +209,20 @@ bool exact_digits(double v, int digits, char* p, int& e10) {
     if (n >= high) return false;  // cannot happen
   }
   if (n < low) return false;  // cannot happen
-  put_digits(p, static_cast<std::uint64_t>(n), digits);
+  mantissa = static_cast<std::uint64_t>(n);
   e10 = guess;
   return true;
 }
+
+// The same digits at p.
+bool exact_digits(double v, int digits, char* p, int& e10) {
+  std::uint64_t n = 0;
+  if (!exact_mantissa(v, digits, n, e10)) return false;
+  put_digits(p, n, digits);
+  return true;
+}
 #else
+bool exact_mantissa(double, int, std::uint64_t&, int&) { return false; }
 bool exact_digits(double, int, char*, int&) { return false; }
 #endif
 
@@ -271,6 +280,10 @@ char* put_fixed(char* p, double value, int width, int decimals) {
     }
   }
   return put_justified(p, width, minus, text, len);
+}
+
+bool exponent_digits(double v, int digits, std::uint64_t& mantissa, int& e10) {
+  return digits >= 1 && v > 0 && std::isfinite(v) && exact_mantissa(v, digits, mantissa, e10);
 }
 
 char* put_exponent(char* p, double value, int width, int digits) {

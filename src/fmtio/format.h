@@ -3,6 +3,7 @@
 // reused for every record written with it.
 #pragma once
 
+#include <cstdint>
 #include <initializer_list>
 #include <memory>
 #include <span>
@@ -46,5 +47,11 @@ class Format {
 char* put_integer(char* p, long long value, int width);            // Iw
 char* put_fixed(char* p, double value, int width, int decimals);   // Fw.d
 char* put_exponent(char* p, double value, int width, int digits);  // Ew.d
+
+// The `digits` significant digits Ew.d writes for v > 0 (finite), as an integer mantissa
+// (10^(digits - 1) <= mantissa < 10^digits) and the decimal exponent e10 of its first digit:
+// Ew.d shows mantissa x 10^(e10 + 1 - digits). False where Ew.d takes the general conversion
+// (std::to_chars) instead of this exact integer form.
+bool exponent_digits(double v, int digits, std::uint64_t& mantissa, int& e10);
 
 }  // namespace duvore::fmtio

@@ -5,11 +5,13 @@
 #include <complex>
 #include <string>
 
+#include "fmtio/file_formats.h"
 #include "fmtio/format.h"
 #include "fmtio/list_output.h"
 #include "fmtio/output_file.h"
 #include "fmtio/stop.h"
 #include "model/constants.h"
+#include "model/derived.h"
 #include "model/parallel.h"
 
 namespace duvore {
@@ -17,12 +19,13 @@ namespace duvore {
 namespace {
 
 // One data record "(1X,6E12.5)", formatted in place at p: a full file has 51 x 4096 of them.
-constexpr std::size_t record_length = 1 + 6 * 12 + 1;
+constexpr fmtio::FieldFormat value_format = fmtio::result_value_format;
+constexpr std::size_t record_length = 1 + 6 * value_format.width + 1;
 
 void put_record(char* p, const cplx& x, const cplx& y, const cplx& z) {
   *p++ = ' ';
   for (double v : {x.real(), x.imag(), y.real(), y.imag(), z.real(), z.imag()})
-    p = fmtio::put_exponent(p, v, 12, 5);
+    p = fmtio::put_exponent(p, v, value_format.width, value_format.digits);
   *p = '\n';
 }
 
@@ -69,6 +72,17 @@ void check_finite_spectra(fmtio::Transcript& t, const Model& m, const Spectra& a
 }
 
 }  // namespace
+
+void check_motion_of_an_earthquake(fmtio::Transcript& t, const Model& m, const Spectra& a) {
+  for (int iob = 0; iob < m.obs.nob; ++iob) {
+    const double least = least_peak_acceleration(m.freq, a, iob);
+    // A spectrum that is not finite is left to the result file's own guard, which names it.
+    if (std::isfinite(least) && least > beyond_any_earthquake)
+      fmtio::stop_with(
+          t, {"FROM OTDAT:"},
+          {" Motion beyond any earthquake !!!!!! OB NUM.,PGA at least (m/s2)=", iob + 1, least});
+  }
+}
 
 void otdat(RunContext& ctx, const Model& m, Spectra& a,
            const std::function<void()>& before_replacing) {

@@ -11,6 +11,7 @@
 
 #include "fmtio/io_error.h"
 #include "fmtio/output_file.h"
+#include "fmtio/printf.h"
 #include "wave/wave_error.h"
 
 namespace duvore::wave {
@@ -169,7 +170,7 @@ void light_colours() {
 
 void plot_gmpe_bias(const std::string& path, const std::vector<BiasCurve>& curves,
                     const std::string& title, const std::string& notes,
-                    const BiasAfter* after) try {
+                    const BiasAfter* after) {
   fmtio::OutputFile file(path);
   Page page(gmpe_bias_plot_width, gmpe_bias_plot_height);
   page_heading(title, notes);
@@ -347,12 +348,10 @@ void plot_gmpe_bias(const std::string& path, const std::vector<BiasCurve>& curve
     }
   plschr(0, 0.62);
   page.finish(file);
-} catch (const fmtio::IoError& e) {
-  throw WriteError(e.what());
 }
 
 void plot_gmpe_distance(const std::string& path, const std::vector<DistancePanel>& panels,
-                        const std::string& title, const std::string& notes) try {
+                        const std::string& title, const std::string& notes) {
   fmtio::OutputFile file(path);
   Page page(gmpe_distance_plot_width, gmpe_distance_plot_height);
   page_heading(title, notes);
@@ -476,8 +475,6 @@ void plot_gmpe_distance(const std::string& path, const std::vector<DistancePanel
     plschr(0, 0.62);
   }
   page.finish(file);
-} catch (const fmtio::IoError& e) {
-  throw WriteError(e.what());
 }
 
 std::vector<double> log_ticks(double lo, double hi, int least) {
@@ -535,7 +532,7 @@ std::pair<std::vector<double>, std::vector<double>> column_extremes(const std::v
 }
 
 void plot_motion(const std::string& path, const Motion& m, const UnitScale& scale,
-                 const std::string& title, const std::string& notes) try {
+                 const std::string& title, const std::string& notes) {
   fmtio::OutputFile file(path);
   Page page(motion_plot_width, motion_plot_height);
   page_heading(title, notes);
@@ -563,12 +560,10 @@ void plot_motion(const std::string& path, const Motion& m, const UnitScale& scal
     }
   }
   page.finish(file);
-} catch (const fmtio::IoError& e) {
-  throw WriteError(e.what());
 }
 
 void plot_response(const std::string& path, const std::vector<PointMeasures>& points,
-                   const UnitScale& scale, const std::string& title, const std::string& notes) try {
+                   const UnitScale& scale, const std::string& title, const std::string& notes) {
   fmtio::OutputFile file(path);
   Page page(response_plot_width, response_plot_height);
   page_heading(title, notes);
@@ -601,9 +596,8 @@ void plot_response(const std::string& path, const std::vector<PointMeasures>& po
   const double xlo = std::log10(tmin), xhi = std::max(std::log10(tmax), xlo + 1e-3);
   const char* panel_title[4] = {"component x", "component y", "component z", "RotD50 of x and y"};
   const std::string ylabel = std::string("pseudo-spectral acceleration (") + scale.acc_name + ")";
-  char damping[64];
-  std::snprintf(damping, sizeof damping, "period (s), %g %% damping",
-                points.empty() ? 5.0 : 100 * points.front().damping);
+  const std::string damping = fmtio::printf_string(
+      "period (s), %g %% damping", points.empty() ? 5.0 : 100 * points.front().damping);
   for (int panel = 0; panel < 4; ++panel) {
     const int column = panel % 2, row = panel / 2;
     const double x0 = 0.09 + column * 0.48, y1 = 0.87 - row * 0.45;
@@ -611,7 +605,7 @@ void plot_response(const std::string& path, const std::vector<PointMeasures>& po
     plcol0(1);
     plwind(xlo, xhi, ylo, yhi);
     plbox("bcnstl", 0, 0, "bcnstlv", 0, 0);
-    pllab(damping, ylabel.c_str(), panel_title[panel]);
+    pllab(damping.c_str(), ylabel.c_str(), panel_title[panel]);
     std::vector<double> x, y;
     for (std::size_t i = 0; i < points.size(); ++i) {
       const PointMeasures& p = points[i];
@@ -640,8 +634,6 @@ void plot_response(const std::string& path, const std::vector<PointMeasures>& po
     }
   }
   page.finish(file);
-} catch (const fmtio::IoError& e) {
-  throw WriteError(e.what());
 }
 
 }  // namespace duvore::wave

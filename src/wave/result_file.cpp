@@ -8,12 +8,13 @@
 #include <fstream>
 #include <limits>
 
+#include "fmtio/file_formats.h"
 #include "wave/wave_error.h"
 
 namespace duvore::wave {
 namespace {
 
-constexpr int data_line_length = 1 + 6 * 12;  // 1X,6E12.5
+constexpr int data_line_length = 1 + 6 * fmtio::result_value_format.width;  // 1X,6E12.5
 
 std::string_view trim(std::string_view s) {
   while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);

@@ -3,7 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "ensemble/errors.h"
+#include "fmtio/failure.h"
+#include "wave/app.h"
 
 namespace duvore::ensemble {
 namespace {
@@ -31,6 +32,11 @@ TEST(EnsembleOptions, EveryOptionSetsItsValue) {
                                    "-o",
                                    "out",
                                    "--start-over",
+                                   "--vary",
+                                   "slip,stress",
+                                   "--stress-sigma",
+                                   "0.3",
+                                   "--write-inputs",
                                    "dir/in.csv"});
   EXPECT_EQ(o.input_file, "dir/in.csv");
   EXPECT_EQ(o.sites_file, "s.csv");
@@ -45,6 +51,9 @@ TEST(EnsembleOptions, EveryOptionSetsItsValue) {
   EXPECT_EQ(o.block, 7);
   EXPECT_EQ(output_folder(o), "out");
   EXPECT_TRUE(o.start_over);
+  EXPECT_EQ(o.vary, (variation::Choice{false, true, true}));
+  EXPECT_EQ(o.stress_sigma_ln, 0.3);
+  EXPECT_TRUE(o.write_inputs);
 
   const Options d = parse_options({"dir/in.csv", "--grid", "-1000,1000,500,0,2000,250"});
   ASSERT_TRUE(d.grid.has_value());
@@ -55,6 +64,10 @@ TEST(EnsembleOptions, EveryOptionSetsItsValue) {
   EXPECT_EQ(d.block, default_block);
   EXPECT_EQ(d.damping, 0.05);
   EXPECT_EQ(output_folder(d), "dir/ensemble");
+  EXPECT_FALSE(d.vary.any());
+  EXPECT_EQ(d.stress_sigma_ln, 0.52);
+  EXPECT_FALSE(d.write_inputs);
+  EXPECT_EQ(parse_options({"in.csv", "--vary", "all"}).vary, (variation::Choice{true, true, true}));
   EXPECT_TRUE(parse_options({"--help"}).help);
   EXPECT_TRUE(parse_options({"in.csv", "--gmpe", "--fit-kappa"}).fit_kappa);
 }
@@ -87,6 +100,18 @@ TEST(EnsembleOptions, BadCommandLinesSayWhy) {
       {{"a.csv", "--damping", "1"}, "--damping: expected a ratio 0 <= Z < 1, found 1"},
       {{"a.csv", "--units", "ft"}, "--units: expected m, gal or g, found \"ft\""},
       {{"a.csv", "-o", ""}, "-o: empty folder name"},
+      {{"a.csv", "--vary", "slip,hypocenter"},
+       "--vary: expected all or a comma-separated choice of hypocentre, slip, stress, found "
+       "\"hypocenter\""},
+      {{"a.csv", "--vary", "slip,slip"}, "--vary: \"slip\" is named twice"},
+      {{"a.csv", "--vary", "all", "--stress-sigma", "-0.1"},
+       "--stress-sigma: expected a sigma of ln from 0 to 5, found -0.1"},
+      {{"a.csv", "--vary", "slip", "--stress-sigma", "0.4"},
+       "--stress-sigma is for --vary with stress (or all)"},
+      {{"a.csv", "--block", "4", "--block", "8"}, "--block: given twice"},
+      {{"a.csv", "--start-over", "--start-over"}, "--start-over: given twice"},
+      {{"a.csv", "--site", "x.csv", "--site", "y.csv"}, "--site: given twice"},
+      {{"a.csv", "--first", "1e-400"}, "--first: expected a whole number, found \"1e-400\""},
       {{"a.csv", "--fit-kappa"}, "--fit-kappa is for --gmpe"},
   };
   for (const auto& c : cases) {
@@ -94,11 +119,68 @@ TEST(EnsembleOptions, BadCommandLinesSayWhy) {
       parse_options(c.args);
       ADD_FAILURE() << "accepted: " << c.message;
     } catch (const Failure& f) {
-      EXPECT_EQ(f.status, Exit::stopped);
+      EXPECT_EQ(f.status, ExitStatus::stopped);
       EXPECT_TRUE(f.usage);
       EXPECT_EQ(std::string(f.what()), c.message);
     }
   }
+}
+
+// The corrections group is the companion tool's: each command line below gives the same
+// settings or the same message in both programs, and the ensemble refuses nothing the tool
+// takes. `+15000` is a number in both.
+TEST(EnsembleOptions, CorrectionsAreTheCompanionTools) {
+  const std::vector<std::vector<std::string>> lines = {
+      {"--site", "generic-rock-760", "--kappa", "0.02"},
+      {"--free-surface", "--site", "bj97-generic-rock", "--highpass", "+0.1", "--lowpass", "20"},
+      {"--units", "g", "--damping", "0.03", "--kappa", "0"},
+      {"--gmpe", "--vs30", "+15000"},
+      {"--kappa", "1"},
+      {"--kappa", "-0.1"},
+      {"--kappa", "1e-400"},
+      {"--damping", "+1e400"},
+      {"--site", ""},
+      {"--highpass", "2", "--lowpass", "1"},
+      {"--units", "ft"},
+      {"--kappa", "0.01", "--kappa", "0.02"},
+      {"--vs30", "500"},
+      {"--lowpass"},
+  };
+  int accepted = 0;
+  for (const auto& line : lines) {
+    std::string in_tool, in_ensemble;
+    wave::CorrectionOptions tool, ensemble;
+    std::optional<double> tool_vs30, ensemble_vs30;
+    try {
+      const wave::Options o = wave::parse_options(line);
+      tool = o;
+      tool_vs30 = o.vs30;
+    } catch (const Failure& f) {
+      in_tool = f.what();
+    }
+    std::vector<std::string> args = {"a.csv"};
+    args.insert(args.end(), line.begin(), line.end());
+    try {
+      const Options o = parse_options(args);
+      ensemble = o;
+      ensemble_vs30 = o.vs30;
+    } catch (const Failure& f) {
+      in_ensemble = f.what();
+    }
+    SCOPED_TRACE(line.front() + " ...: " + in_tool);
+    EXPECT_EQ(in_ensemble, in_tool);
+    if (!in_tool.empty()) continue;
+    ++accepted;
+    EXPECT_EQ(ensemble.free_surface, tool.free_surface);
+    EXPECT_EQ(ensemble.site_file, tool.site_file);
+    EXPECT_EQ(ensemble.kappa, tool.kappa);
+    EXPECT_EQ(ensemble.highpass, tool.highpass);
+    EXPECT_EQ(ensemble.lowpass, tool.lowpass);
+    EXPECT_EQ(ensemble.damping, tool.damping);
+    EXPECT_EQ(ensemble.units, tool.units);
+    EXPECT_EQ(ensemble_vs30, tool_vs30);
+  }
+  EXPECT_EQ(accepted, 5);
 }
 
 }  // namespace

@@ -128,10 +128,11 @@ TEST(EnsembleTables, SitesAndSitemesh) {
 // The result file's rounding of a spectrum value: the short path gives the number of the text
 // path for values across the whole range of doubles, near decade and rounding boundaries too.
 TEST(EnsembleResultNumbers, ShortPathEqualsTheText) {
-  std::vector<double> values = {0.0,         -0.0,       1.0,       -1.0,
-                                9.99995,     9.99994999, 1.00005,   1.23455,
-                                0.123455e-3, 5e-324,     1e-310,    2.2250738585072014e-308,
-                                1e300,       -7.5e+99,   1.7976e308};
+  std::vector<double> values = {
+      0.0, -0.0, 1.0, -1.0, 9.99995, 9.99994999, 1.00005, 1.23455, 0.123455e-3, 5e-324, 1e-310,
+      2.2250738585072014e-308, 1e300, -7.5e+99, 1.7976e308,
+      // exact ties at the sixth digit, to even either way
+      123455.0, 123445.0, -999995.0, 12344.5, 1.2344500000000000028e-5, 1e22, 1e23, 1e-22, 1e-23};
   std::uint64_t state = 88172645463325252ULL;  // xorshift64
   for (int i = 0; i < 200000; ++i) {
     state ^= state << 13;

@@ -62,7 +62,7 @@ TEST(EnsembleRealizationZero, SpectraAreTheProgramsResultFile) {
   const Simulation sim((folder / "varnak2x-in.csv").string(), warnings);
   const ScenarioFacts& f = sim.facts();
   ASSERT_EQ(f.observation_points.size(), 3u);
-  const RealizationPtr r0 = sim.realize(realization_seeds(f.seeds, 0, f.draws_per_realization));
+  const RealizationPtr r0 = sim.realize(0, realization_seeds(f.seeds, 0, f.draws_per_realization));
   // In reverse order and one at a time: a site's numbers do not depend on its company.
   std::vector<Site> reversed(f.observation_points.rbegin(), f.observation_points.rend());
   const wave::ResultSpectra all = sim.spectra(*r0, reversed);
@@ -74,7 +74,7 @@ TEST(EnsembleRealizationZero, SpectraAreTheProgramsResultFile) {
   }
 
   // Realization 1 is another realization, starting where realization 0's phases end.
-  const RealizationPtr r1 = sim.realize(realization_seeds(f.seeds, 1, f.draws_per_realization));
+  const RealizationPtr r1 = sim.realize(1, realization_seeds(f.seeds, 1, f.draws_per_realization));
   EXPECT_NE(sim.spectra(*r1, reversed).spectra[0][100][0], all.spectra[0][100][0]);
   EXPECT_EQ(f.draws_per_realization, 2 * 32 * 2049);
 }
@@ -103,7 +103,7 @@ TEST(EnsembleRealizationZero, SatoEnvelopeOfOneSubFaultPerSite) {
   std::ostringstream warnings;
   const Simulation sim((folder / "in.csv").string(), warnings);
   ASSERT_TRUE(sim.facts().sources_per_site);
-  const RealizationPtr r0 = sim.realize(sim.facts().seeds);
+  const RealizationPtr r0 = sim.realize(0, sim.facts().seeds);
   const std::vector<Site> sites = {b, a};
   const wave::ResultSpectra both = sim.spectra(*r0, sites);
   expect_same_spectra(runs[1], 0, both, 0);
@@ -126,12 +126,16 @@ TEST(EnsembleRealizationZero, SatoEnvelopeOfOneSubFaultPerSite) {
 // The ensemble's intensity measures of realization 0 are duvore-wave's for the result file
 // beside its run listing, with every correction and choice of the companion tool given to both:
 // for the shipped example's step, and for a step of seven significant digits, which the result
-// file's dom alone does not give back (duvore-wave then takes it from the listing).
+// file's dom alone does not give back (duvore-wave then takes it from the listing); and with a
+// shipped site table by its name and kappa, which both programs take from the same code.
 struct StepCase {
   const char* name;
-  const char* dt;    // the time step, as the input file gives it
-  const char* tmin;  // twice that
+  const char* dt;       // the time step, as the input file gives it
+  const char* tmin;     // twice that
+  const char* options;  // the corrections and choices given to both programs
 };
+const char* const own_table_options =
+    "--free-surface --site amp.txt --highpass 0.2 --lowpass 20 --damping 0.03 --units gal";
 
 class MeasuresOfRealizationZero : public ::testing::TestWithParam<StepCase> {};
 
@@ -143,8 +147,7 @@ TEST_P(MeasuresOfRealizationZero, AreTheCompanionToolsForTheResultFile) {
   write_file(folder / "varnak2x-in.csv", input);
   ASSERT_EQ(duvore::testing::run_program(folder, "varnak2x-in.csv\n").status, ExitStatus::success);
   write_file(folder / "amp.txt", "# frequency, factor\n0.5 1.2\n2 2.5\n8 1.5\n");
-  const std::string options =
-      "--free-surface --site amp.txt --highpass 0.2 --lowpass 20 --damping 0.03 --units gal";
+  const std::string options = GetParam().options;
   ASSERT_EQ(
       run_in(folder.path(), "'" DUVORE_WAVE_EXECUTABLE "' grfault.axyz -o wave " + options).status,
       0);
@@ -190,10 +193,14 @@ TEST_P(MeasuresOfRealizationZero, AreTheCompanionToolsForTheResultFile) {
   EXPECT_EQ(compared, 3 * (15 + 71));
 }
 
-INSTANTIATE_TEST_SUITE_P(TimeSteps, MeasuresOfRealizationZero,
-                         ::testing::Values(StepCase{"ShippedExample", "0.01", "0.02"},
-                                           StepCase{"SevenDigitStep", "0.01234567", "0.02469134"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    TimeSteps, MeasuresOfRealizationZero,
+    ::testing::Values(StepCase{"ShippedExample", "0.01", "0.02", own_table_options},
+                      StepCase{"SevenDigitStep", "0.01234567", "0.02469134", own_table_options},
+                      StepCase{"ShippedTableAndKappa", "0.01", "0.02",
+                               "--free-surface --site generic-rock-760 "
+                               "--kappa 0.02 --units gal"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace duvore::ensemble

@@ -9,6 +9,8 @@
 #include <fstream>
 #include <numbers>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "gmpe/bssa14.h"
 #include "gmpe/si_midorikawa_1999.h"
@@ -411,6 +413,28 @@ TEST(DuvoreWave, ResidualTableOfASmallRun) {
   EXPECT_NE(console.str().find("BSSA14 mean ln(simulated/median): PGA"), std::string::npos);
 }
 
+// The header line that describes the models' earthquake names the input file however long its
+// path: it was once cut at 399 characters, losing Vs30 and its source.
+TEST(DuvoreWave, ResidualTableHeaderKeepsALongInputPath) {
+  TempFolder folder;
+  const auto run = duvore::testing::run_input(folder, small_model("1").text());
+  ASSERT_EQ(run.status, ExitStatus::success) << run.err;
+  const fs::path deep = folder / std::string(200, 'a') / std::string(200, 'b');
+  fs::create_directories(deep);
+  fs::copy_file(folder / "varnak2x-in.csv", deep / "in.csv");
+  std::ostringstream console, warnings;
+  run_wave(parse_options({(folder / "grfault.axyz").string(), "--free-surface", "--gmpe",
+                          "--input", (deep / "in.csv").string()}),
+           console, warnings);
+  const std::string text = read_file(folder / "wave" / "gmpe-residuals.csv");
+  const std::string line = "# ground-motion models for " + (deep / "in.csv").string() + ": Mw ";
+  const std::size_t at = text.find(line);
+  ASSERT_NE(at, std::string::npos);
+  const std::size_t end = text.find('\n', at);
+  const std::string tail = "; Vs30 760 m/s (the reference rock of the models, default)";
+  EXPECT_EQ(text.substr(end - tail.size(), tail.size()), tail);
+}
+
 // What the models are compared with: the input file beside the result file (or --input) must be
 // the run's and readable; the program's own stops end the tool as they end the program.
 TEST(DuvoreWave, GmpeNeedsTheRunsInputFile) {
@@ -488,6 +512,49 @@ TEST(DuvoreWave, WarningsSiteTablesAndTheTimeStep) {
     const std::string text = read_file(folder / "w2" / "point-001.csv");
     EXPECT_NE(text.find("dt = 0.05 s"), std::string::npos);
     EXPECT_NE(text.find("# time step: recovered from the result file's dom"), std::string::npos);
+  }
+}
+
+// A newcomer's first run: the options tools/example.sh gives duvore-wave (read from the
+// script's command line) start the shipped example at rest at every point. A corner of 0.1 Hz,
+// whose precursor reaches before the first arrivals at points 1 and 2 (2 to 3 s into the
+// record), makes the tool warn and say what to do. The example's result file and listing are
+// the golden ones (tests/golden/example).
+TEST(DuvoreWave, TheShippedExampleStartsAtRest) {
+  TempFolder folder;
+  const fs::path golden = fs::path(DUVORE_SOURCE_DIR) / "tests" / "golden" / "example";
+  for (const char* name : {"grfault.axyz", "fort.10"}) fs::copy_file(golden / name, folder / name);
+  const std::string file = (folder / "grfault.axyz").string();
+
+  std::istringstream script(read_file(fs::path(DUVORE_SOURCE_DIR) / "tools" / "example.sh"));
+  const std::string command = "build/duvore-wave run/grfault.axyz";
+  std::vector<std::string> args = {file};
+  std::string line;
+  while (std::getline(script, line))
+    if (line.starts_with(command)) {
+      std::istringstream words(line.substr(command.size()));
+      for (std::string w; words >> w;) args.push_back(w);
+      break;
+    }
+  ASSERT_FALSE(line.empty()) << "no line \"" << command << " ...\" in tools/example.sh";
+  {
+    std::ostringstream console, warnings;
+    run_wave(parse_options(args), console, warnings);
+    EXPECT_EQ(warnings.str(), "");
+    EXPECT_NE(console.str().find("point 3/3"), std::string::npos) << console.str();
+  }
+  {
+    std::ostringstream console, warnings;
+    run_wave(parse_options({file, "--highpass", "0.1", "-o", (folder / "w01").string()}), console,
+             warnings);
+    EXPECT_NE(warnings.str().find("does not start at rest at point(s) 1, 2 ("), std::string::npos)
+        << warnings.str();
+    EXPECT_NE(warnings.str().find("high-pass at 0.1 Hz reaches before the first arrival"),
+              std::string::npos)
+        << warnings.str();
+    EXPECT_NE(warnings.str().find("To start at rest, raise the --highpass corner"),
+              std::string::npos)
+        << warnings.str();
   }
 }
 
