@@ -438,6 +438,7 @@ void write_comparison(const Options& o, const Setup& s, const Assembly& a, const
   std::string n = notes;
   n.replace(0, n.find(" | "), "mean over the sites and " + range);
   c.plot_bias((a.dir / "gmpe-bias.png").string(), title, n);
+  c.plot_distance((a.dir / "gmpe-distance.png").string(), title, n, a.scale);
   if (c.kappa_fit()) write_kappa_fit(c, h, a.dir, out);
   write_sigma_split(o, s, c, h, n, a.dir);
 }
@@ -597,7 +598,9 @@ void write_outputs(const Options& o, const Setup& s, const Plan& plan, const fs:
       << ": sites.csv, ruptures.csv, intensity-measures.csv, statistics.csv, sitemesh.csv, "
          "gmf-data.csv, "
          "map-PGA.png, map-PSA-1.0s.png, "
-      << (comparison ? "gmpe-residuals.csv, gmpe-bias.png, gmpe-sigma.csv, gmpe-sigma.png, " : "")
+      << (comparison ? "gmpe-residuals.csv, gmpe-bias.png, gmpe-distance.png, gmpe-sigma.csv, "
+                       "gmpe-sigma.png, "
+                     : "")
       << (o.fit_kappa ? "gmpe-kappa.csv, gmpe-kappa-search.csv, " : "")
       << (o.write_inputs ? std::string(inputs_folder) + "/, " : std::string()) << "run.json\n";
 }

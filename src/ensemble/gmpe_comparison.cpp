@@ -77,8 +77,10 @@ void GmpeComparison::add_site(std::size_t site, std::span<const double* const> r
     }
     sigma_.add(k, r.row.measure, r.row.model, residuals, r.row.prediction);
     r.mean_residual = sum / static_cast<double>(nr);
-    r.row.simulated =
-        summarize(series).geometric_mean.value_or(std::numeric_limits<double>::quiet_NaN());
+    const Summary summary = summarize(series);
+    r.row.simulated = summary.geometric_mean.value_or(std::numeric_limits<double>::quiet_NaN());
+    r.p16 = summary.p16;
+    r.p84 = summary.p84;
     r.row.residual = std::log(r.row.simulated / r.row.prediction.median);
     rows_.push_back(r);
   }
@@ -159,6 +161,43 @@ void GmpeComparison::plot_bias(const std::string& path, const std::string& title
   }
   wave::plot_gmpe_bias(path, wave::bias_curves(means, models_, periods_), title, notes,
                        after ? &*after : nullptr);
+}
+
+void GmpeComparison::plot_distance(const std::string& path, const std::string& title,
+                                   const std::string& notes, const wave::UnitScale& scale) const {
+  std::vector<wave::DistancePanel> panels(2);
+  const gmpe::Measure measures[2] = {{gmpe::Quantity::pga, 0}, {gmpe::Quantity::psa, 1.0}};
+  panels[0].title = "PGA";
+  panels[1].title = "PSA(1 s)";
+  for (int p = 0; p < 2; ++p) {
+    wave::DistancePanel& d = panels[p];
+    const gmpe::Measure& m = measures[p];
+    d.unit = scale.acc_name;
+    d.spread_label = "16 to 84 % over the realizations";
+    d.residual_model = models_.empty() ? std::string() : models_.front()->name();
+    // Rows come site by site; the first model's row of the measure gives the RotD50 point, a
+    // model of the larger horizontal component its point.
+    for (const Row& r : rows_) {
+      if (r.row.measure.quantity != m.quantity || r.row.measure.period != m.period) continue;
+      const gmpe::Component c = models_[r.row.model]->component();
+      if (r.row.model == 0) {
+        d.rrup.push_back(r.row.distances.rrup);
+        d.rotd50.push_back(r.row.simulated * scale.acc);
+        d.lo.push_back(r.p16 * scale.acc);
+        d.hi.push_back(r.p84 * scale.acc);
+        d.residual.push_back(r.mean_residual);
+      } else if (c == gmpe::Component::larger_horizontal && p == 0) {
+        d.larger.push_back(r.row.simulated * scale.acc);
+      }
+    }
+    if (d.larger.size() != d.rrup.size()) d.larger.clear();
+    d.curves = wave::distance_curves(scenario_, vs30_, m, models_, scale.acc);
+  }
+  try {
+    wave::plot_gmpe_distance(path, panels, title, notes);
+  } catch (const wave::WaveError& e) {
+    throw output_error(e.what());
+  }
 }
 
 }  // namespace duvore::ensemble

@@ -35,6 +35,7 @@ class GmpeComparison {
     // residual: ln(simulated / median).
     wave::ComparisonRow row;
     double mean_residual = 0;  // mean over the realizations of ln(value / median)
+    double p16 = 0, p84 = 0;   // of the simulated value over the realizations
   };
   const std::vector<Row>& rows() const { return rows_; }
   const wave::Models& models() const { return models_; }
@@ -53,6 +54,13 @@ class GmpeComparison {
   // measure, with the model's mean sigma and the band of ratios 0.69 to 1.44.
   // With --fit-kappa, the bias after the kappa0 found is drawn over it.
   void plot_bias(const std::string& path, const std::string& title, const std::string& notes) const;
+
+  // gmpe-distance.png: the geometric mean over the realizations of PGA and PSA(1 s) (RotD50,
+  // with the 16th to 84th percentiles as bars, and PGA's larger horizontal) and the mean
+  // residual against the first model at every site, against rupture distance, with the
+  // models' curves at Vs30 `vs30`; values in the units of `scale`.
+  void plot_distance(const std::string& path, const std::string& title, const std::string& notes,
+                     const wave::UnitScale& scale) const;
 
   // The values in the components of the models: a site's measures from its table columns.
   static wave::PointMeasures point_measures(const double* values,

@@ -87,7 +87,9 @@ wave::CommandLine command_line(Options& o, Given& given) {
   cl.flag("--gmpe",
           "compare with ground-motion models as duvore-wave --gmpe does:\n"
           "gmpe-residuals.csv (per site, geometric mean over the\n"
-          "realizations) and gmpe-bias.png (over sites and realizations)",
+          "realizations), gmpe-bias.png (over sites and realizations),\n"
+          "gmpe-distance.png, and gmpe-sigma.csv and gmpe-sigma.png (the\n"
+          "residuals split into tau between and phi within realizations)",
           [&o] { o.gmpe = true; });
   cl.value("--vs30", "V",
            "Vs30 (m/s) for the models at sites without their own (default: the\n"
@@ -141,9 +143,12 @@ const char* const usage_tail =
     "\n"
     "Outputs in DIR: sites.csv, ruptures.csv, intensity-measures.csv, statistics.csv,\n"
     "sitemesh.csv, gmf-data.csv, map-PGA.png, map-PSA-1.0s.png (with --gmpe\n"
-    "gmpe-residuals.csv, gmpe-bias.png, gmpe-sigma.csv and gmpe-sigma.png; with --write-inputs\n"
-    "the folder inputs), run.json. Finished tasks are kept under DIR/parts until the outputs\n"
-    "are written, so the same command after an interruption does only what is missing.\n"
+    "gmpe-residuals.csv, gmpe-bias.png, gmpe-distance.png, gmpe-sigma.csv and gmpe-sigma.png,\n"
+    "with --fit-kappa gmpe-kappa.csv and gmpe-kappa-search.csv; with --write-inputs the folder\n"
+    "inputs), run.json. Without --free-surface the motion is that of a full space, about half\n"
+    "that at the ground surface: the program warns and the tables say so. Finished tasks are\n"
+    "kept under DIR/parts until the outputs are written, so the same command after an\n"
+    "interruption does only what is missing.\n"
     "\n"
     "Exit status: 0 done, 1 bad command line, a stop of the simulation or a refused output\n"
     "folder, 2 input file, sites file or site table unreadable or malformed, 3 an output that\n"

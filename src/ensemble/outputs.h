@@ -26,8 +26,8 @@ inline const char* const output_names[] = {
 inline const char* const inputs_folder = "inputs";
 std::string input_file_name(int realization);
 // The outputs of --gmpe, written before run.json.
-inline const char* const gmpe_output_names[] = {"gmpe-residuals.csv", "gmpe-bias.png",
-                                                "gmpe-sigma.csv", "gmpe-sigma.png"};
+inline const char* const gmpe_output_names[] = {
+    "gmpe-residuals.csv", "gmpe-bias.png", "gmpe-distance.png", "gmpe-sigma.csv", "gmpe-sigma.png"};
 // The outputs of --fit-kappa, written with those of --gmpe.
 inline const char* const kappa_output_names[] = {"gmpe-kappa.csv", "gmpe-kappa-search.csv"};
 

@@ -179,36 +179,16 @@ bool starts_at_rest(const Motion& m) {
   return true;
 }
 
-// Footwall points on the perpendicular to the strike through the middle of the top edge's
-// trace, at the surface, from 0.1 to 300 km: the sites of the distance plot's model curves.
-std::vector<gmpe::Point> distance_profile(const gmpe::FaultPlane& f) {
-  const double cs = std::cos(f.strike), ss = std::sin(f.strike);
-  const double span = f.width * std::cos(f.dip);
-  // The middle of the top edge's trace, and the horizontal up-dip direction (the footwall).
-  const double x0 = f.x + 0.5 * f.length * cs + span * ss,
-               y0 = f.y + 0.5 * f.length * ss - span * cs;
-  std::vector<gmpe::Point> points;
-  for (int i = 0; i <= 70; ++i) {
-    const double r = 100 * std::pow(10.0, i / 20.0);  // m
-    points.push_back({x0 + r * ss, y0 - r * cs, 0});
-  }
-  return points;
-}
-
 // PGA and PSA(1 s) against rupture distance: the points' values and the models' curves along
 // the distance profile.
 std::vector<DistancePanel> distance_panels(const GmpeScenario& gs, double vs30,
                                            const std::vector<PointMeasures>& measures,
+                                           const std::vector<ComparisonRow>& rows,
                                            const Models& models, const UnitScale& scale) {
   std::vector<DistancePanel> panels(2);
   const gmpe::Measure panel_measure[2] = {{gmpe::Quantity::pga, 0}, {gmpe::Quantity::psa, 1.0}};
   panels[0].title = "PGA";
   panels[1].title = "PSA(1 s)";
-  std::vector<gmpe::Distances> profile;
-  for (const gmpe::Point& p : distance_profile(gs.plane))
-    profile.push_back(gmpe::distances(gs.plane, p));
-  std::sort(profile.begin(), profile.end(),
-            [](const gmpe::Distances& a, const gmpe::Distances& b) { return a.rrup < b.rrup; });
   for (int p = 0; p < 2; ++p) {
     DistancePanel& d = panels[p];
     d.unit = scale.acc_name;
@@ -220,23 +200,13 @@ std::vector<DistancePanel> distance_panels(const GmpeScenario& gs, double vs30,
         d.larger.push_back(simulated_value(measures[i], m, gmpe::Component::larger_horizontal) *
                            scale.acc);
     }
-    for (std::size_t j = 0; j < models.size(); ++j) {
-      const gmpe::GroundMotionModel& model = *models[j];
-      if (!model.supports(m)) continue;
-      DistanceCurve c;
-      c.model = model.name();
-      c.colour = j;
-      for (const gmpe::Distances& dist : profile) {
-        gmpe::Site site;
-        site.distances = dist;
-        site.vs30 = vs30;
-        const gmpe::Prediction pr = model.predict(gs.earthquake, site, m);
-        c.rrup.push_back(dist.rrup);
-        c.median.push_back(pr.median * scale.acc);
-        c.sigma.push_back(pr.sigma);
-      }
-      d.curves.push_back(c);
-    }
+    // The residuals against the first model, below the values.
+    for (const ComparisonRow& r : rows)
+      if (r.model == 0 && r.measure.quantity == m.quantity && r.measure.period == m.period)
+        d.residual.push_back(r.residual);
+    if (d.residual.size() != d.rrup.size()) d.residual.clear();
+    d.residual_model = models.empty() ? std::string() : models.front()->name();
+    d.curves = distance_curves(gs, vs30, m, models, scale.acc);
   }
   return panels;
 }
@@ -287,7 +257,7 @@ void compare_with_models(const Options& options, const GmpeScenario& gs, const V
       gmpe::mechanism_name(eq.mechanism), vs30, measures.size());
   plot_gmpe_bias((dir / "gmpe-bias.png").string(), curves, title, notes);
   plot_gmpe_distance((dir / "gmpe-distance.png").string(),
-                     distance_panels(gs, vs30, measures, models, scale), title, notes);
+                     distance_panels(gs, vs30, measures, rows, models, scale), title, notes);
   write_bias_lines(rows, models, out);
 }
 

@@ -215,4 +215,49 @@ std::vector<BiasCurve> bias_curves(const std::vector<ComparisonRow>& rows, const
   return curves;
 }
 
+// Footwall points on the perpendicular to the strike through the middle of the top edge's
+// trace, at the surface, from 0.1 to 300 km: the sites of the distance plot's model curves.
+std::vector<gmpe::Point> distance_profile(const gmpe::FaultPlane& f) {
+  const double cs = std::cos(f.strike), ss = std::sin(f.strike);
+  const double span = f.width * std::cos(f.dip);
+  // The middle of the top edge's trace, and the horizontal up-dip direction (the footwall).
+  const double x0 = f.x + 0.5 * f.length * cs + span * ss,
+               y0 = f.y + 0.5 * f.length * ss - span * cs;
+  std::vector<gmpe::Point> points;
+  for (int i = 0; i <= 70; ++i) {
+    const double r = 100 * std::pow(10.0, i / 20.0);  // m
+    points.push_back({x0 + r * ss, y0 - r * cs, 0});
+  }
+  return points;
+}
+
+std::vector<DistanceCurve> distance_curves(const GmpeScenario& gs, double vs30,
+                                           const gmpe::Measure& m, const Models& models,
+                                           double factor) {
+  std::vector<gmpe::Distances> profile;
+  for (const gmpe::Point& p : distance_profile(gs.plane))
+    profile.push_back(gmpe::distances(gs.plane, p));
+  std::sort(profile.begin(), profile.end(),
+            [](const gmpe::Distances& a, const gmpe::Distances& b) { return a.rrup < b.rrup; });
+  std::vector<DistanceCurve> curves;
+  for (std::size_t j = 0; j < models.size(); ++j) {
+    const gmpe::GroundMotionModel& model = *models[j];
+    if (!model.supports(m)) continue;
+    DistanceCurve c;
+    c.model = model.name();
+    c.colour = j;
+    for (const gmpe::Distances& dist : profile) {
+      gmpe::Site site;
+      site.distances = dist;
+      site.vs30 = vs30;
+      const gmpe::Prediction pr = model.predict(gs.earthquake, site, m);
+      c.rrup.push_back(dist.rrup);
+      c.median.push_back(pr.median * factor);
+      c.sigma.push_back(pr.sigma);
+    }
+    curves.push_back(c);
+  }
+  return curves;
+}
+
 }  // namespace duvore::wave

@@ -77,6 +77,16 @@ void append_comparison_fields(std::string& out, const ComparisonRow& r, const Mo
 std::vector<BiasCurve> bias_curves(const std::vector<ComparisonRow>& rows, const Models& models,
                                    const std::vector<double>& periods);
 
+// Footwall points on the perpendicular to the strike through the middle of the top edge's
+// trace, at the surface, from 0.1 to 300 km: the sites of the distance plot's model curves.
+std::vector<gmpe::Point> distance_profile(const gmpe::FaultPlane& f);
+
+// Each model's median (times `factor`, to the plot's unit) and sigma of measure m at Vs30
+// `vs30` along distance_profile, by increasing rupture distance.
+std::vector<DistanceCurve> distance_curves(const GmpeScenario& gs, double vs30,
+                                           const gmpe::Measure& m, const Models& models,
+                                           double factor);
+
 // Text of a measure for tables and plots: "PGA", "PGV", "PSA".
 const char* quantity_name(gmpe::Quantity q);
 

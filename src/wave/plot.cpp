@@ -355,10 +355,18 @@ void plot_gmpe_distance(const std::string& path, const std::vector<DistancePanel
   fmtio::OutputFile file(path);
   Page page(gmpe_distance_plot_width, gmpe_distance_plot_height);
   page_heading(title, notes);
+  plscmap0n(9);
+  light_colours();
+  bool residuals = false;
+  for (const DistancePanel& d : panels) residuals = residuals || !d.residual.empty();
+  // Rows: the values, then the residuals; the legends at the foot of the page.
+  const double top0 = residuals ? 0.56 : 0.22, top1 = 0.86;
   for (std::size_t p = 0; p < panels.size(); ++p) {
     const DistancePanel& d = panels[p];
     std::vector<double> xs(d.rrup), ys(d.rotd50);
     ys.insert(ys.end(), d.larger.begin(), d.larger.end());
+    ys.insert(ys.end(), d.lo.begin(), d.lo.end());
+    ys.insert(ys.end(), d.hi.begin(), d.hi.end());
     for (const DistanceCurve& c : d.curves) {
       xs.insert(xs.end(), c.rrup.begin(), c.rrup.end());
       for (std::size_t k = 0; k < c.median.size(); ++k) {
@@ -369,14 +377,13 @@ void plot_gmpe_distance(const std::string& path, const std::vector<DistancePanel
     const auto [xlo, xhi] = decades(xs);
     const auto [ylo, yhi] = decades(ys);
     const double x0 = 0.07 + static_cast<double>(p) * 0.49;
-    plvpor(x0, x0 + 0.40, 0.11, 0.84);
+    plvpor(x0, x0 + 0.40, top0, top1);
     plcol0(1);
     plwind(xlo, xhi, ylo, yhi);
-    plbox("bcnstl", 0, 0, "bcnstlv", 0, 0);
+    plbox("bcgnstl", 0, 0, "bcgnstlv", 0, 0);
     const std::string ylabel = d.title + " (" + d.unit + ")";
     pllab("rupture distance Rrup (km)", ylabel.c_str(), d.title.c_str());
-    for (std::size_t i = 0; i < d.curves.size(); ++i) {
-      const DistanceCurve& c = d.curves[i];
+    for (const DistanceCurve& c : d.curves) {
       plcol0(model_colour(c.colour));
       const std::vector<double> x = log10_of(c.rrup);
       std::vector<double> med, up, down;
@@ -393,13 +400,18 @@ void plot_gmpe_distance(const std::string& path, const std::vector<DistancePanel
       plline(static_cast<PLINT>(x.size()), x.data(), up.data());
       plline(static_cast<PLINT>(x.size()), x.data(), down.data());
       pllsty(1);
-      const std::string label = c.model + " median +-sigma";
-      plptex(xlo + 0.04 * (xhi - xlo), ylo + (0.14 + 0.06 * i) * (yhi - ylo), 1, 0, 0,
-             label.c_str());
+    }
+    const std::vector<double> x = log10_of(d.rrup);
+    if (d.lo.size() == x.size() && d.hi.size() == x.size()) {
+      plcol0(5);
+      for (std::size_t i = 0; i < x.size(); ++i)
+        if (d.lo[i] > 0 && d.hi[i] > 0) {
+          const PLFLT bx[2] = {x[i], x[i]}, by[2] = {std::log10(d.lo[i]), std::log10(d.hi[i])};
+          plline(2, bx, by);
+        }
     }
     plcol0(1);
-    plssym(0, 1.3);
-    const std::vector<double> x = log10_of(d.rrup);
+    plssym(0, d.rrup.size() > 200 ? 0.6 : d.rrup.size() > 30 ? 0.9 : 1.3);
     if (!x.empty()) {
       const std::vector<double> y = log10_of(d.rotd50);
       plpoin(static_cast<PLINT>(x.size()), x.data(), y.data(), 17);
@@ -409,9 +421,58 @@ void plot_gmpe_distance(const std::string& path, const std::vector<DistancePanel
         plpoin(static_cast<PLINT>(x.size()), x.data(), y2.data(), 6);
       }
     }
-    const char* legend = d.larger.empty() ? "simulated RotD50 (dots)"
-                                          : "simulated RotD50 (dots), larger of x, y (squares)";
-    plptex(xlo + 0.04 * (xhi - xlo), ylo + 0.06 * (yhi - ylo), 1, 0, 0, legend);
+
+    // The residuals against the first model, with its +-sigma.
+    if (residuals) {
+      double rmax = 1.0;
+      for (double r : d.residual)
+        if (std::isfinite(r)) rmax = std::max(rmax, std::abs(r));
+      rmax = std::min(std::ceil(rmax * 1.1 * 2) / 2, 4.0);
+      plvpor(x0, x0 + 0.40, 0.16, 0.41);
+      plcol0(1);
+      plwind(xlo, xhi, -rmax, rmax);
+      plbox("bcgnstl", 0, 0, "bcgnstv", 0, 0);
+      const std::string rtitle = d.title + ": ln(simulated / " + d.residual_model + " median)";
+      pllab("rupture distance Rrup (km)", "residual (ln)", rtitle.c_str());
+      plcol0(5);
+      horizontal_line(xlo, xhi, 0);
+      pllsty(2);
+      horizontal_line(xlo, xhi, std::log(0.69));
+      horizontal_line(xlo, xhi, std::log(1.44));
+      pllsty(1);
+      if (!d.curves.empty()) {
+        const DistanceCurve& c = d.curves.front();
+        std::vector<double> cx = log10_of(c.rrup), down;
+        for (double v : c.sigma) down.push_back(-v);
+        plcol0(model_colour(c.colour));
+        pllsty(2);
+        plline(static_cast<PLINT>(cx.size()), cx.data(), c.sigma.data());
+        plline(static_cast<PLINT>(cx.size()), cx.data(), down.data());
+        pllsty(1);
+      }
+      if (d.residual.size() == x.size() && !x.empty()) {
+        plcol0(1);
+        plssym(0, d.rrup.size() > 200 ? 0.6 : d.rrup.size() > 30 ? 0.9 : 1.3);
+        plpoin(static_cast<PLINT>(x.size()), x.data(), d.residual.data(), 17);
+      }
+    }
+
+    // The legend of the column, below it.
+    plvpor(x0, x0 + 0.40, 0.0, 0.10);
+    plwind(0, 1, 0, 1);
+    plschr(0, 0.55);
+    double y = 0.85;
+    for (const DistanceCurve& c : d.curves) {
+      legend_entry(y, model_colour(c.colour), 1, 2, c.model + " median, +-sigma dashed");
+      y -= 0.22;
+    }
+    const char* sim = d.larger.empty() ? "simulated RotD50 (dots)"
+                                       : "simulated RotD50 (dots), larger of x, y (squares)";
+    plcol0(1);
+    plptex(0.02, y, 1, 0, 0, sim);
+    if (!d.spread_label.empty())
+      plptex(0.02, y - 0.22, 1, 0, 0, ("bars: " + d.spread_label).c_str());
+    plschr(0, 0.62);
   }
   page.finish(file);
 }

@@ -53,7 +53,7 @@ void plot_response(const std::string& path, const std::vector<PointMeasures>& po
                    const UnitScale& scale, const std::string& title, const std::string& notes);
 
 inline constexpr int gmpe_bias_plot_width = 1300, gmpe_bias_plot_height = 950;
-inline constexpr int gmpe_distance_plot_width = 1400, gmpe_distance_plot_height = 700;
+inline constexpr int gmpe_distance_plot_width = 1400, gmpe_distance_plot_height = 1000;
 
 // The rupture distances (km) at which the bias is split: bins from each edge to the next, the
 // last one open.
@@ -102,11 +102,17 @@ struct DistanceCurve {
 struct DistancePanel {
   std::string title, unit;
   std::vector<double> rrup, rotd50;  // simulated, filled circles
-  std::vector<double> larger;  // the larger horizontal peak at rrup, open squares; may be empty
+  std::vector<double> larger;    // the larger horizontal peak at rrup, open squares; may be empty
+  std::vector<double> lo, hi;    // a spread of rotd50 at rrup (vertical bars); may be empty
+  std::vector<double> residual;  // ln(rotd50 / median of residual_model) at rrup; may be empty
+  std::string residual_model;    // the model of the first curve
+  std::string spread_label;      // what lo ... hi is
   std::vector<DistanceCurve> curves;
 };
 
-// Two panels (PGA and PSA at 1 s), log-log against rupture distance.
+// Two panels (PGA and PSA at 1 s), log-log against rupture distance, and below them, where
+// the panels have residuals, the residuals against the distance with the first model's
+// +-sigma; the legends below the panels.
 void plot_gmpe_distance(const std::string& path, const std::vector<DistancePanel>& panels,
                         const std::string& title, const std::string& notes);
 

@@ -38,35 +38,35 @@ class KappaFitOfTheExample : public ::testing::Test {
  protected:
   void SetUp() override {
     std::ostringstream warnings;
-    sim_ = std::make_unique<Simulation>(example_input.string(), warnings);
-    const ScenarioFacts& f = sim_->facts();
+    sim = std::make_unique<Simulation>(example_input.string(), warnings);
+    const ScenarioFacts& f = sim->facts();
     // Four sites at 3 to 40 km from the fault, realization 2.
-    sites_ = {{"a", 5000, 3000, 0, {}},
-              {"b", 20000, -8000, 0, {}},
-              {"c", -10000, 15000, 0, {}},
-              {"d", 30000, 40000, 0, {}}};
+    sites = {{"a", 5000, 3000, 0, {}},
+             {"b", 20000, -8000, 0, {}},
+             {"c", -10000, 15000, 0, {}},
+             {"d", 30000, 40000, 0, {}}};
     const RealizationPtr r =
-        sim_->realize(2, realization_seeds(f.seeds, 2, f.draws_per_realization));
-    spectra_ = sim_->spectra(*r, sites_);
+        sim->realize(2, realization_seeds(f.seeds, 2, f.draws_per_realization));
+    spectra = sim->spectra(*r, sites);
   }
   // The values of every site with `kappa` applied by the tool's --kappa, and with the fit's grid.
   std::vector<double> measure(std::optional<double> kappa, bool grid, Measurer*& used) {
     wave::Corrections c;
     c.free_surface = true;
     c.kappa = kappa;
-    measurers_.push_back(std::make_unique<Measurer>(
-        c, 0.05, sim_->facts().listing, sim_->facts().nom, as_result_dom(sim_->facts().dom)));
-    used = measurers_.back().get();
+    measurers.push_back(std::make_unique<Measurer>(c, 0.05, sim->facts().listing, sim->facts().nom,
+                                                   as_result_dom(sim->facts().dom)));
+    used = measurers.back().get();
     if (grid) used->fit_kappa(kappa_grid(used->periods()));
     std::vector<double> values;
-    used->measure(spectra_, values);
+    used->measure(spectra, values);
     return values;
   }
 
-  std::unique_ptr<Simulation> sim_;
-  std::vector<Site> sites_;
-  wave::ResultSpectra spectra_;
-  std::vector<std::unique_ptr<Measurer>> measurers_;
+  std::unique_ptr<Simulation> sim;
+  std::vector<Site> sites;
+  wave::ResultSpectra spectra;
+  std::vector<std::unique_ptr<Measurer>> measurers;
 };
 
 // kappa0 = 0 is the run without kappa: the fit's values are the tables' to the bit; and the
@@ -83,7 +83,7 @@ TEST_F(KappaFitOfTheExample, GridStartsWithTheTablesValues) {
   const auto table = static_cast<std::size_t>(plain->columns());
   ASSERT_EQ(static_cast<std::size_t>(with_grid->columns()), table + grid.values());
   const auto own = fit_measures(a, plain->columns(), grid, plain->periods());
-  for (std::size_t s = 0; s < sites_.size(); ++s) {
+  for (std::size_t s = 0; s < sites.size(); ++s) {
     const double* row = b.data() + s * static_cast<std::size_t>(with_grid->columns());
     for (std::size_t c = 0; c < table; ++c) EXPECT_EQ(row[c], a[s * table + c]);
     for (std::size_t q = 0; q < grid.measures(); ++q) EXPECT_EQ(row[table + q], own[s][q]) << q;
@@ -112,7 +112,7 @@ TEST_F(KappaFitOfTheExample, RecoversAKappaAppliedOnPurpose) {
     const auto medians =
         fit_measures(target, target_measurer->columns(), grid, target_measurer->periods());
     KappaFit fit(grid);
-    for (std::size_t s = 0; s < sites_.size(); ++s) {
+    for (std::size_t s = 0; s < sites.size(); ++s) {
       const double* g = values.data() + s * width + table;
       fit.add_site(std::span<const double* const>(&g, 1),
                    std::span<const std::vector<double>>(&own[s], 1), medians[s]);

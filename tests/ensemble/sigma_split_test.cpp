@@ -29,6 +29,7 @@ TEST(SigmaSplit, TakesABalancedDesignApartExactly) {
   SigmaSplit split;
   for (std::size_t s = 0; s < sites.size(); ++s) {
     std::vector<double> d;
+    d.reserve(events.size());
     for (double e : events) d.push_back(-0.7 + e + sites[s]);
     split.add(0, pga, 1, d, {1.0, 0.6, 0.3 + 0.1 * static_cast<double>(s), 0.5});
   }
