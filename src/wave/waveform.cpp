@@ -251,9 +251,10 @@ RecordWorkspace RecordSynthesis::workspace() const {
   ws.im.resize(static_cast<std::size_t>(big_n_));
   ws.pre.resize(static_cast<std::size_t>(n_));
   ws.pim.resize(static_cast<std::size_t>(n_));
+  const auto half = static_cast<std::size_t>(big_n_ / 2);
   for (int c = 0; c < 3; ++c) {
-    ws.ar[c].resize(static_cast<std::size_t>(big_n_ / 2 + 1));
-    ws.ai[c].resize(static_cast<std::size_t>(big_n_ / 2 + 1));
+    ws.ar[c].resize(half + 1);
+    ws.ai[c].resize(half + 1);
   }
   return ws;
 }

@@ -2,9 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <limits>
 #include <numbers>
 #include <random>
@@ -95,8 +96,9 @@ TEST(SplitFft, EqualsTheComplexTransformToTheBit) {
         EXPECT_FALSE(has_nan(re.data(), im.data(), n));
         std::size_t differ = 0;
         for (std::size_t j = 0; j < n; ++j)
-          differ += std::memcmp(&re[j], &reinterpret_cast<const double(&)[2]>(x[j])[0], 8) != 0 ||
-                    std::memcmp(&im[j], &reinterpret_cast<const double(&)[2]>(x[j])[1], 8) != 0;
+          differ +=
+              std::bit_cast<std::uint64_t>(re[j]) != std::bit_cast<std::uint64_t>(x[j].real()) ||
+              std::bit_cast<std::uint64_t>(im[j]) != std::bit_cast<std::uint64_t>(x[j].imag());
         EXPECT_EQ(differ, 0u);
       }
   }

@@ -1,8 +1,10 @@
 // Records that start at rest: tapered and padded before the corrections and the integration.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
-#include <cstring>
+#include <cstdint>
 #include <numbers>
 #include <random>
 
@@ -165,7 +167,9 @@ TEST(RecordSynthesis, SplitPathEqualsMotionToTheBit) {
     return p == 0 ? 0.0 : p == 1 ? -0.0 : 0.01 * normal(rng);
   };
   auto same = [](const std::vector<double>& a, const std::vector<double>& b) {
-    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0;
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](double u, double v) {
+      return std::bit_cast<std::uint64_t>(u) == std::bit_cast<std::uint64_t>(v);
+    });
   };
   Corrections high;
   high.highpass = 0.1;

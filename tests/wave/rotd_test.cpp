@@ -3,8 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
-#include <cstring>
+#include <cstdint>
 #include <limits>
 #include <numbers>
 #include <random>
@@ -93,7 +94,9 @@ TEST(RotD, MatchesTheDefinitionOnIrregularPairs) {
   }
 }
 
-bool same_bits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+bool same_bits(double a, double b) {
+  return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
+}
 
 // The skipping search gives the definition's doubles (rotd_every_sample: every sample on every
 // direction, with the same directions) to the bit, on random and on adversarial trajectories:
