@@ -6,6 +6,8 @@ packages=(g++ cmake make libgtest-dev libomp-dev clang libclang-rt-14-dev clang-
 packages+=(libplplot-dev plplot-driver-cairo pkg-config libpng-dev)
 # duvore-ensemble spreads its tasks over the processes of an MPI job (optional at build time).
 packages+=(libopenmpi-dev openmpi-bin)
+# Sites in longitude and latitude (--origin): GeographicLib's transverse Mercator projection.
+packages+=(libgeographiclib-dev)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

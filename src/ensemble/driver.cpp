@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "ensemble/geography.h"
 #include "ensemble/gmpe_comparison.h"
 #include "ensemble/maps.h"
 #include "ensemble/measures.h"
@@ -38,6 +39,8 @@ namespace {
 struct Setup {
   std::unique_ptr<Simulation> simulation;
   std::vector<Site> sites;
+  std::optional<geo::Frame> frame;  // --origin
+  std::vector<geo::LonLat> lonlat;  // with --origin: of every site
   std::unique_ptr<Measurer> measurer;
   RunInfo info;
   std::string run_json;
@@ -53,15 +56,23 @@ std::unique_ptr<Setup> prepare(const Options& o, std::ostream& warnings) {
   info.version = DUVORE_VERSION;
   info.input_name = file_name(o.input_file);
   info.input_digest = sha256_of_file(o.input_file);
+  if (o.origin) s->frame.emplace(*o.origin);
+  const geo::Frame* frame = s->frame ? &*s->frame : nullptr;
+  info.origin = o.origin;
   if (!o.sites_file.empty()) {
-    s->sites = read_sites(o.sites_file);
+    s->sites = read_sites_file(o.sites_file, frame, s->lonlat);
     info.sites_from = "--sites";
     info.sites_name = file_name(o.sites_file);
     info.sites_digest = sha256_of_file(o.sites_file);
   } else if (o.grid) {
     s->sites = grid_sites(*o.grid);
+    if (frame) s->lonlat = place_sites(s->sites, *frame, "--grid", false);
     info.sites_from = "--grid";
     info.grid = o.grid;
+  } else if (o.grid_lonlat) {
+    s->sites = lonlat_grid_sites(*o.grid_lonlat, *frame, s->lonlat);
+    info.sites_from = "--grid-lonlat";
+    info.grid_lonlat = o.grid_lonlat;
   } else {
     s->sites = f.observation_points;
     info.sites_from = "input file";
@@ -69,7 +80,14 @@ std::unique_ptr<Setup> prepare(const Options& o, std::ostream& warnings) {
       throw usage_error(o.input_file +
                         " has no observation points: give the sites with --sites "
                         "FILE or --grid");
+    if (frame) s->lonlat = place_sites(s->sites, *frame, o.input_file, true);
   }
+  if (frame)
+    check_distinct_lonlat(s->sites, s->lonlat,
+                          !o.sites_file.empty() ? o.sites_file
+                          : o.grid              ? std::string("--grid")
+                          : o.grid_lonlat       ? std::string("--grid-lonlat")
+                                                : o.input_file);
   info.site_count = static_cast<std::int64_t>(s->sites.size());
   s->simulation->check_sites(s->sites);
 
@@ -151,11 +169,14 @@ FolderState prepare_folder(const Options& o, const Setup& s, const Plan& plan, c
     fs::remove_all(parts, ec);
     for (const char* name : output_names) fs::remove(dir / name, ec);
     for (const char* name : gmpe_output_names) fs::remove(dir / name, ec);
+    for (const char* name : geo_output_names) fs::remove(dir / name, ec);
   } else if (final_exists) {
     bool all = true;
     for (const char* name : output_names) all = all && fs::exists(dir / name, ec);
     if (o.gmpe)
       for (const char* name : gmpe_output_names) all = all && fs::exists(dir / name, ec);
+    if (o.origin)
+      for (const char* name : geo_output_names) all = all && fs::exists(dir / name, ec);
     if (all) return FolderState::complete;
     // Outputs are missing: the run is done again, and run.json, which marks a complete run,
     // goes until it is.
@@ -165,7 +186,8 @@ FolderState prepare_folder(const Options& o, const Setup& s, const Plan& plan, c
   for (const auto& e : fs::directory_iterator(dir, ec)) {
     const std::string name = e.path().filename().string();
     for (const auto& names : {std::span<const char* const>(output_names),
-                              std::span<const char* const>(gmpe_output_names)})
+                              std::span<const char* const>(gmpe_output_names),
+                              std::span<const char* const>(geo_output_names)})
       for (const char* output : names)
         if (name.rfind(std::string(output) + ".tmp", 0) == 0) fs::remove(e.path(), ec);
   }
@@ -323,7 +345,7 @@ void write_comparison(const Options& o, const Setup& s, const Assembly& a, const
 void write_outputs(const Options& o, const Setup& s, const Plan& plan, const fs::path& dir,
                    std::ostream& out) {
   const ScenarioFacts& f = s.simulation->facts();
-  write_text(dir / "sites.csv", sites_csv(s.sites, f.plane));
+  write_text(dir / "sites.csv", sites_csv(s.sites, f.plane, s.lonlat));
   Assembly a;
   a.dir = dir;
   a.parts_dir = dir / "parts";
@@ -331,6 +353,8 @@ void write_outputs(const Options& o, const Setup& s, const Plan& plan, const fs:
   a.plan = &plan;
   a.measurer = s.measurer.get();
   a.scale = wave::unit_scale(o.units);
+  a.gmf_imts = o.gmf_imts;
+  a.lonlat = &s.lonlat;
   const std::string range = o.realizations == 1
                                 ? "realization " + std::to_string(o.first)
                                 : "realizations " + std::to_string(o.first) + " to " +
@@ -348,7 +372,7 @@ void write_outputs(const Options& o, const Setup& s, const Plan& plan, const fs:
     a.gmpe = &*comparison;
   }
   const Medians medians = write_tables(a);
-  write_text(dir / "sitemesh.csv", sitemesh_csv(s.sites));
+  write_text(dir / "sitemesh.csv", sitemesh_csv(s.sites, s.lonlat));
 
   const wave::Corrections& c = s.measurer->corrections();
   auto hertz = [](const std::optional<double>& f) {
@@ -381,6 +405,9 @@ void write_outputs(const Options& o, const Setup& s, const Plan& plan, const fs:
     d.sites = &s.sites;
     d.values = *m.values;
     d.grid = o.grid;
+    d.grid_lonlat = o.grid_lonlat;
+    d.frame = s.frame ? &*s.frame : nullptr;
+    d.lonlat = &s.lonlat;
     d.fault = f.plane;
     d.epicentre_x = f.xh;
     d.epicentre_y = f.yh;
@@ -397,7 +424,8 @@ void write_outputs(const Options& o, const Setup& s, const Plan& plan, const fs:
   out << "  written to " << dir.string()
       << ": sites.csv, intensity-measures.csv, statistics.csv, sitemesh.csv, gmf-data.csv, "
          "map-PGA.png, map-PSA-1.0s.png, "
-      << (comparison ? "gmpe-residuals.csv, gmpe-bias.png, " : "") << "run.json\n";
+      << (comparison ? "gmpe-residuals.csv, gmpe-bias.png, " : "")
+      << (s.frame ? "sites.geojson, " : "") << "run.json\n";
 }
 
 void report(std::ostream& err, const Comm& comm, const std::string& message) {

@@ -5,6 +5,8 @@
 #include <filesystem>
 
 #include "ensemble/errors.h"
+#include "ensemble/geography.h"
+#include "wave/response.h"
 
 namespace duvore::ensemble {
 
@@ -20,7 +22,14 @@ const char* const usage_text =
     "  --sites FILE        a CSV file with the header name,x,y,z or name,x,y,z,vs30 and one\n"
     "                      site per line (m, the input file's coordinates, z positive down;\n"
     "                      vs30 in m/s, recorded with the site)\n"
+    "  --sites FILE        or, with --origin, the header name,lon,lat[,depth][,vs30]\n"
+    "                      (decimal degrees, WGS84; depth in m, positive down)\n"
     "  --grid XMIN,XMAX,DX,YMIN,YMAX,DY   a grid of sites at z = 0 (m), for a map\n"
+    "  --grid-lonlat LONMIN,LONMAX,DLON,LATMIN,LATMAX,DLAT   the same in degrees (--origin)\n"
+    "  --origin LON,LAT    the input file's x = y = 0 on the WGS84 ellipsoid (x north,\n"
+    "                      y east; transverse Mercator about LON, sites within 300 km):\n"
+    "                      lon and lat in the site tables and sites.geojson, maps in\n"
+    "                      degrees, sitemesh.csv as the OpenQuake engine reads it\n"
     "Realizations:\n"
     "  --realizations N    how many (default 1)\n"
     "  --first R           the first one (default 0); realization 0 uses the input file's\n"
@@ -39,6 +48,13 @@ const char* const usage_text =
     "                      gmpe-residuals.csv (per site, geometric mean over the\n"
     "                      realizations) and gmpe-bias.png (over sites and realizations)\n"
     "  --vs30 V            Vs30 (m/s) for the models at sites without their own (default 760)\n"
+    "Hand-off files:\n"
+    "  --gmf-imts LIST     the columns of gmf-data.csv, in this order (default\n"
+    "                      PGA,SA(0.3),SA(1.0)): PGA and SA(T) in g, PGV in cm/s, RotD50; T one\n"
+    "                      of the tool's periods, e.g. 0.1 0.2 0.3 0.5 0.6 0.75 1.0 1.5 2.0 3.0\n"
+    "                      4.0 5.0. Give exactly the IMTs of the loss model: the OpenQuake\n"
+    "                      engine pairs them with the file's by position after sorting both\n"
+    "                      by period, not by name\n"
     "Work and outputs:\n"
     "  --block N           sites per task (default 64); the outputs do not depend on it\n"
     "  -o DIR              output folder (default: the folder \"ensemble\" beside the input)\n"
@@ -112,6 +128,15 @@ Options parse_options(const std::vector<std::string>& args) {
       if (o.sites_file.empty()) throw usage_error("--sites: empty file name");
     } else if (a == "--grid") {
       o.grid = parse_grid(value());
+    } else if (a == "--grid-lonlat") {
+      o.grid_lonlat = parse_grid_lonlat(value());
+    } else if (a == "--origin") {
+      try {
+        o.origin = geo::parse_origin(value());
+        const geo::Frame frame(*o.origin);
+      } catch (const geo::GeoError& e) {
+        throw usage_error(e.what());
+      }
     } else if (a == "--realizations") {
       o.realizations = parse_count(a, value(), 1);
     } else if (a == "--first") {
@@ -145,6 +170,8 @@ Options parse_options(const std::vector<std::string>& args) {
       const double v = parse_number(a, value());
       if (!(v > 0)) throw usage_error("--vs30: expected a velocity > 0 m/s, found " + args[i]);
       o.vs30 = v;
+    } else if (a == "--gmf-imts") {
+      o.gmf_imts = parse_gmf_imts(value(), wave::standard_periods());
     } else if (a == "--block") {
       o.block = parse_count(a, value(), 1);
     } else if (a == "-o") {
@@ -164,10 +191,16 @@ Options parse_options(const std::vector<std::string>& args) {
   if (o.help) return o;
   if (!have_input || o.input_file.empty()) throw usage_error("no input file given");
   if (!o.sites_file.empty() && o.grid) throw usage_error("--sites and --grid exclude each other");
+  if (o.grid_lonlat && (o.grid || !o.sites_file.empty()))
+    throw usage_error("--grid-lonlat excludes --sites and --grid");
+  if (o.grid_lonlat && !o.origin)
+    throw usage_error(
+        "--grid-lonlat needs --origin LON,LAT, the point of the input file's x = y = 0");
   if (o.highpass && o.lowpass && !(*o.highpass < *o.lowpass))
     throw usage_error("--highpass must be below --lowpass");
   if (o.vs30 && !o.gmpe) throw usage_error("--vs30 is for --gmpe");
   if (o.block == 0) o.block = default_block;
+  if (o.gmf_imts.empty()) o.gmf_imts = parse_gmf_imts(default_gmf_imts, wave::standard_periods());
   return o;
 }
 

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "ensemble/gmf_imts.h"
+#include "geo/frame.h"
 #include "wave/waveform.h"
 
 namespace duvore::ensemble {
@@ -13,6 +15,12 @@ namespace duvore::ensemble {
 // (with a relative allowance of 1e-9 of the step for rounding), the same for y.
 struct GridSpec {
   double xmin = 0, xmax = 0, dx = 0, ymin = 0, ymax = 0, dy = 0;
+};
+
+// --grid-lonlat: sites at z = 0 on lon = lonmin + i dlon while lon <= lonmax (with the
+// allowance of GridSpec), the same for lat.
+struct LonLatGridSpec {
+  double lonmin = 0, lonmax = 0, dlon = 0, latmin = 0, latmax = 0, dlat = 0;
 };
 
 struct Options {
@@ -34,6 +42,14 @@ struct Options {
   std::string out_dir;         // -o; empty: the folder "ensemble" beside the input file
   bool start_over = false;     // --start-over
   bool help = false;
+  // Sites on the Earth and the hand-off files.
+  // --grid-lonlat
+  std::optional<LonLatGridSpec> grid_lonlat;
+  // --origin: the point of the input file's x = y = 0 on the WGS84 ellipsoid; every site then
+  // has a longitude and latitude too.
+  std::optional<geo::LonLat> origin;
+  // --gmf-imts; default_gmf_imts when not given.
+  std::vector<GmfImt> gmf_imts;
 };
 
 // Sites per task when --block is not given: small enough that a block's spectra and time
