@@ -11,8 +11,10 @@
 #include <iostream>
 #include <sstream>
 
+#include "fmtio/run_context.h"
 #include "green/green.h"
 #include "green/hkqvw.h"
+#include "green/synthesize.h"
 
 namespace {
 

@@ -4,10 +4,11 @@
 # duvore-wave needs. MPI is optional: with Open MPI found (Debian: libopenmpi-dev, openmpi-bin)
 # the program runs under mpirun; without it, it runs on the threads of one process alone.
 
-duvore_library(ensemble SOURCES comm.cpp driver.cpp geography.cpp geometry.cpp gmf_imts.cpp gmpe_comparison.cpp maps.cpp
+duvore_library(ensemble SOURCES comm.cpp driver.cpp geography.cpp geometry.cpp gmf_imts.cpp
+                                gmpe_comparison.cpp maps.cpp kappa_fit.cpp sigma_split.cpp
                                 measures.cpp options.cpp outputs.cpp parts.cpp plan.cpp seeds.cpp
                                 sha256.cpp simulation_link.cpp sites.cpp statistics.cpp
-               DEPENDS duvore_core duvore_wave duvore_gmpe duvore_geo duvore_fmtio)
+               DEPENDS duvore_core duvore_wave duvore_gmpe duvore_geo duvore_fmtio duvore_model)
 target_compile_definitions(duvore_ensemble PRIVATE DUVORE_VERSION="${PROJECT_VERSION}")
 if(OpenMP_CXX_FOUND)
   target_link_libraries(duvore_ensemble PUBLIC OpenMP::OpenMP_CXX)
@@ -34,13 +35,13 @@ else()
 endif()
 
 add_executable(duvore-ensemble src/ensemble/main.cpp)
-target_link_libraries(duvore-ensemble PRIVATE duvore_ensemble)
+target_link_libraries(duvore-ensemble PRIVATE duvore_ensemble duvore_lsan_suppressions)
 
 if(DUVORE_TESTS)
   duvore_tests(ensemble SOURCES distribution_test.cpp ensemble_test.cpp geometry_test.cpp
                                geography_test.cpp options_test.cpp outputs_test.cpp
-                               realization_zero_test.cpp
-                               seeds_test.cpp sites_test.cpp
+                               realization_zero_test.cpp seeds_test.cpp sigma_split_test.cpp
+                               sites_test.cpp kappa_fit_test.cpp
                DEPENDS duvore_ensemble duvore_driver)
   target_compile_definitions(test_ensemble PRIVATE
     DUVORE_ENSEMBLE_EXECUTABLE="$<TARGET_FILE:duvore-ensemble>"

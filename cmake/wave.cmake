@@ -7,7 +7,7 @@
 duvore_library(wave SOURCES app.cpp comparison.cpp corrections.cpp dft.cpp exchange.cpp
                             intensity.cpp jma.cpp plot.cpp report.cpp response.cpp result_file.cpp
                             rotd.cpp time_step.cpp waveform.cpp
-               DEPENDS duvore_fmtio duvore_core duvore_gmpe duvore_geo)
+               DEPENDS duvore_fmtio duvore_core duvore_gmpe duvore_geo duvore_model)
 
 # The shipped site tables are built into the program from their data files, so that it needs no
 # data folder at run time; editing a data file configures the build again.
@@ -30,8 +30,12 @@ if(NOT PLPLOT_FOUND OR NOT WAVE_PNG_FOUND)
 endif()
 target_link_libraries(duvore_wave PUBLIC PkgConfig::PLPLOT PkgConfig::WAVE_PNG)
 
+# The one LeakSanitizer suppression list (libraries behind the plots), linked as an object into
+# every program and test program that plots, since no call would pull it out of a library.
+add_library(duvore_lsan_suppressions OBJECT src/wave/lsan_suppressions.cpp)
+
 add_executable(duvore-wave src/wave/main.cpp)
-target_link_libraries(duvore-wave PRIVATE duvore_wave)
+target_link_libraries(duvore-wave PRIVATE duvore_wave duvore_lsan_suppressions)
 
 if(DUVORE_BENCH)
   add_executable(wave_bench bench/wave_bench.cpp)
@@ -41,10 +45,10 @@ endif()
 
 if(DUVORE_TESTS)
   duvore_tests(wave SOURCES app_test.cpp comparison_test.cpp corrections_test.cpp dft_test.cpp
-                           jma_test.cpp lsan_suppressions.cpp record_test.cpp response_test.cpp
+                           jma_test.cpp record_test.cpp response_test.cpp
                            result_file_test.cpp rotd_test.cpp site_tables_test.cpp
                            time_step_test.cpp waveform_test.cpp
-               DEPENDS duvore_wave duvore_driver)
+               DEPENDS duvore_wave duvore_driver duvore_lsan_suppressions)
 endif()
 if(DUVORE_TESTS)
   # The tests run the built tool for its exit statuses and messages.

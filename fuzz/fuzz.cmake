@@ -11,7 +11,7 @@ endif()
 # tests too) links the sanitizer run-times with them.
 set(duvore_fuzz_flags -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined
     -fno-omit-frame-pointer -g)
-foreach(library model fmtio source green output input core driver)
+foreach(library model fmtio random variation source green output input core driver)
   target_compile_options(duvore_${library} PRIVATE ${duvore_fuzz_flags})
   target_link_options(duvore_${library} INTERFACE -fsanitize=address,undefined)
 endforeach()

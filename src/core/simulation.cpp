@@ -3,11 +3,12 @@
 #include <cstddef>
 #include <string>
 
+#include "core/reading.h"
 #include "fmtio/list_input.h"
 #include "fmtio/transcript.h"
 #include "input/fault_model.h"
-#include "input/indat.h"
 #include "input/input_checks.h"
+#include "random/ran0.h"
 
 namespace duvore {
 
@@ -15,12 +16,7 @@ Scenario read_scenario(const std::filesystem::path& input_file, std::ostream& wa
   fmtio::SilentTranscript silent;
   fmtio::ListReader in =
       fmtio::ListReader::open(input_file.string(), input_file.string(), warnings);
-  Scenario s;
-  indat_fault(in, silent, s);
-  s.summary = build_fault_model(s.model, s.fault).summary;
-  check_fault_model(silent, s.model, s.fault);
-  indat_run(in, silent, s);
-  return s;
+  return read_scenario(in, silent);
 }
 
 Scenario with_rupture_seed(const Scenario& s, std::int32_t idumdtime) {
@@ -37,6 +33,10 @@ long long rupture_draws(const Scenario& s) { return s.model.iflt.nf - 1; }
 long long phase_draws(const Scenario& s) {
   const long long computed = s.model.nboore.isame < 0 ? 1 : s.model.iflt.nf;
   return computed * 2 * (static_cast<long long>(s.model.freq.nom) + 1);
+}
+
+std::int32_t stream_state_after(std::int32_t state, std::uint64_t draws) {
+  return ran0_skip(state, draws);
 }
 
 SourceFunctions compute_source_functions(const Scenario& s, std::int32_t iseed,

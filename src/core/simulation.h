@@ -25,7 +25,7 @@
 #include <iosfwd>
 #include <span>
 
-#include "green/hkqvw.h"
+#include "green/synthesize.h"
 #include "model/model.h"
 #include "model/tables.h"
 #include "source/source.h"
@@ -48,6 +48,10 @@ Scenario with_rupture_seed(const Scenario& s, std::int32_t idumdtime);
 // sub-fault): how far apart two realizations' streams must start to share no number.
 long long rupture_draws(const Scenario& s);
 long long phase_draws(const Scenario& s);
+
+// The state of a random stream (the phase or the rupture-time stream) after `draws` draws from
+// state `state`, found without making them: where a later realization's streams start.
+std::int32_t stream_state_after(std::int32_t state, std::uint64_t draws);
 
 // Both sets of source functions of every sub-fault, drawing the phases from the phase stream at
 // state `iseed` (s.model.nboore.iseed is the input file's). `sato_point` matters only for the

@@ -4,13 +4,13 @@
 #include <ostream>
 #include <vector>
 
+#include "core/reading.h"
 #include "fmtio/io_error.h"
 #include "fmtio/list_input.h"
+#include "fmtio/printable.h"
 #include "fmtio/stop.h"
 #include "green/hkqvw.h"
-#include "input/fault_model.h"
 #include "input/indat.h"
-#include "input/input_checks.h"
 #include "model/derived.h"
 #include "model/model.h"
 #include "model/tables.h"
@@ -19,6 +19,7 @@
 #include "output/summary.h"
 #include "source/envelope.h"
 #include "source/source.h"
+#include "source/source_stage.h"
 
 namespace duvore {
 
@@ -43,18 +44,10 @@ void stage_done(RunContext& ctx, const char* stage) {
 void simulate(RunContext& ctx) {
   write_banner(ctx);
 
-  // Read the input, in two parts around the fault model: the listing shows the fault model
-  // after the sub-fault table, and the checks of the later lines use it.
+  // Read the input with its fault model (the reading sequence the library shares), echoed on
+  // the console and written to the listing.
   fmtio::ListReader input = open_input(ctx);
-  Scenario s;
-  indat_fault(input, ctx, s);
-
-  // Fault model: centres, corner frequencies, moments, rupture times.
-  const FaultModel fault = build_fault_model(s.model, s.fault);
-  s.summary = fault.summary;
-  write_fault_model(ctx, s.model, s.fault, s.summary);
-  check_fault_model(ctx, s.model, s.fault);
-  indat_run(input, ctx, s);
+  const Scenario s = read_scenario(input, ctx);
   const Model& m = s.model;
 
   // Source functions of every sub-fault, with their side files; the four large ones are written
@@ -76,6 +69,8 @@ void simulate(RunContext& ctx) {
   spectra.allocate_spectra(m.freq.nom, m.obs.nob);
   hkqvw(ctx, m, sources, spectra);
   stage_done(ctx, "synthesis");
+  // No success with motion that no earthquake produces.
+  check_motion_of_an_earthquake(ctx, m, spectra);
 
   // Result file, formatted while the side files may still be written.
   otdat(ctx, m, spectra, [&] { source_files.get(); });
@@ -94,14 +89,14 @@ ExitStatus run(RunContext& ctx) {
     status = ExitStatus::stopped;
   } catch (const fmtio::IoError& error) {
     ctx.streams.out.flush();
-    ctx.streams.err << "duvore2013: " << error.what() << '\n';
+    ctx.streams.err << "duvore2013: " << fmtio::printable(error.what(), true) << '\n';
     status = ExitStatus::io_error;
   }
   ctx.streams.out.flush();
   try {
     ctx.run_listing.flush();
   } catch (const fmtio::IoError& error) {
-    ctx.streams.err << "duvore2013: " << error.what() << '\n';
+    ctx.streams.err << "duvore2013: " << fmtio::printable(error.what(), true) << '\n';
     status = ExitStatus::io_error;
   }
   return status;

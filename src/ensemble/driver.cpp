@@ -22,6 +22,7 @@
 #include "ensemble/sha256.h"
 #include "ensemble/simulation_link.h"
 #include "ensemble/sites.h"
+#include "fmtio/printable.h"
 #include "wave/corrections.h"
 #include "wave/wave_error.h"
 
@@ -114,6 +115,7 @@ std::unique_ptr<Setup> prepare(const Options& o, std::ostream& warnings) {
   corrections.highpass = o.highpass;
   corrections.lowpass = o.lowpass;
   s->measurer = std::make_unique<Measurer>(std::move(corrections), o.damping, f.listing);
+  if (o.fit_kappa) s->measurer->fit_kappa(kappa_grid(s->measurer->periods()));
   info.options = &o;
   info.facts = &f;
   s->run_json = run_json(info);
@@ -169,12 +171,15 @@ FolderState prepare_folder(const Options& o, const Setup& s, const Plan& plan, c
     fs::remove_all(parts, ec);
     for (const char* name : output_names) fs::remove(dir / name, ec);
     for (const char* name : gmpe_output_names) fs::remove(dir / name, ec);
+    for (const char* name : kappa_output_names) fs::remove(dir / name, ec);
     for (const char* name : geo_output_names) fs::remove(dir / name, ec);
   } else if (final_exists) {
     bool all = true;
     for (const char* name : output_names) all = all && fs::exists(dir / name, ec);
     if (o.gmpe)
       for (const char* name : gmpe_output_names) all = all && fs::exists(dir / name, ec);
+    if (o.fit_kappa)
+      for (const char* name : kappa_output_names) all = all && fs::exists(dir / name, ec);
     if (o.origin)
       for (const char* name : geo_output_names) all = all && fs::exists(dir / name, ec);
     if (all) return FolderState::complete;
@@ -187,6 +192,7 @@ FolderState prepare_folder(const Options& o, const Setup& s, const Plan& plan, c
     const std::string name = e.path().filename().string();
     for (const auto& names : {std::span<const char* const>(output_names),
                               std::span<const char* const>(gmpe_output_names),
+                              std::span<const char* const>(kappa_output_names),
                               std::span<const char* const>(geo_output_names)})
       for (const char* output : names)
         if (name.rfind(std::string(output) + ".tmp", 0) == 0) fs::remove(e.path(), ec);
@@ -305,7 +311,7 @@ std::string units_text(const wave::UnitScale& scale, double damping) {
 
 // gmpe-residuals.csv and gmpe-bias.png, headed as duvore-wave heads them.
 void write_comparison(const Options& o, const Setup& s, const Assembly& a, const GmpeComparison& c,
-                      const std::string& range, const std::string& notes) {
+                      const std::string& range, const std::string& notes, std::ostream& out) {
   const wave::GmpeScenario& g = s.simulation->facts().gmpe;
   const gmpe::Earthquake& eq = g.earthquake;
   char vs30[64];
@@ -340,6 +346,47 @@ void write_comparison(const Options& o, const Setup& s, const Assembly& a, const
   std::string n = notes;
   n.replace(0, n.find(" | "), "mean over the sites and " + range);
   c.plot_bias((a.dir / "gmpe-bias.png").string(), title, n);
+
+  if (c.kappa_fit()) {
+    const KappaFit::Result fit = c.kappa_fit()->result();
+    const KappaGrid& grid = c.kappa_fit()->grid();
+    std::vector<std::string> kh(h.begin(), h.end() - 1);
+    kh.emplace_back(
+        "--fit-kappa: the records of every site and realization made again with exp(-pi kappa0 "
+        "f) in place of the run's kappa, kappa0 = 0 to 0.1 s in steps of 0.005 s; before = the "
+        "run's records");
+    write_text(a.dir / "gmpe-kappa.csv",
+               kappa_csv(kh, fit, grid, c.models()[c.kappa_model()]->name()));
+    write_text(a.dir / "gmpe-kappa-search.csv", kappa_search_csv(kh, fit, grid));
+    if (fit.sites > 0) {
+      char line[200];
+      std::snprintf(line, sizeof line,
+                    "  --fit-kappa: kappa0 = %.3f s; mean squared ln bias over PGA and PSA up to "
+                    "1 s %.4f before, %.4f after\n",
+                    grid.kappas[fit.best], fit.own_mean_squared, fit.mean_squared[fit.best]);
+      out << line;
+    }
+  }
+
+  const std::vector<SigmaSplit::Row> split = c.sigma_split().rows();
+  std::vector<std::string> sh(h.begin(), h.end() - 1);
+  sh.emplace_back(
+      "residual d = ln(value / median) of every site and realization, split as the models split "
+      "sigma (Al Atik et al., 2010, Seismol. Res. Lett. 81(5)): bias = mean of d; tau = standard "
+      "deviation over the realizations of the event term (the realization's mean d over the "
+      "sites); phi = that of d less the event term; sigma = sqrt(tau^2 + phi^2); phi_S2S = that "
+      "of the sites' mean d over the realizations; phi_SS = phi without the site terms (the "
+      "spread of one site over the realizations); model_* = the model's, mean over the sites");
+  write_text(a.dir / "gmpe-sigma.csv", sigma_csv(sh, split, c.models()));
+  char sigma_title[200];
+  std::snprintf(sigma_title, sizeof sigma_title,
+                "ensemble sigma split vs. models: Mw %.2f, %zu sites, %d realizations", eq.mw,
+                s.sites.size(), o.realizations);
+  try {
+    plot_sigma((a.dir / "gmpe-sigma.png").string(), split, c.models(), sigma_title, n);
+  } catch (const wave::WaveError& e) {
+    throw output_error(e.what());
+  }
 }
 
 void write_outputs(const Options& o, const Setup& s, const Plan& plan, const fs::path& dir,
@@ -417,21 +464,22 @@ void write_outputs(const Options& o, const Setup& s, const Plan& plan, const fs:
       throw output_error(e.what());
     }
   }
-  if (comparison) write_comparison(o, s, a, *comparison, range, notes);
+  if (comparison) write_comparison(o, s, a, *comparison, range, notes, out);
   write_text(dir / "run.json", s.run_json);
   std::error_code ec;
   fs::remove_all(dir / "parts", ec);
   out << "  written to " << dir.string()
       << ": sites.csv, intensity-measures.csv, statistics.csv, sitemesh.csv, gmf-data.csv, "
          "map-PGA.png, map-PSA-1.0s.png, "
-      << (comparison ? "gmpe-residuals.csv, gmpe-bias.png, " : "")
+      << (comparison ? "gmpe-residuals.csv, gmpe-bias.png, gmpe-sigma.csv, gmpe-sigma.png, " : "")
+      << (o.fit_kappa ? "gmpe-kappa.csv, gmpe-kappa-search.csv, " : "")
       << (s.frame ? "sites.geojson, " : "") << "run.json\n";
 }
 
 void report(std::ostream& err, const Comm& comm, const std::string& message) {
   err << "duvore-ensemble: ";
   if (comm.size() > 1 && comm.rank() != 0) err << "rank " << comm.rank() << ": ";
-  err << message << "\n" << std::flush;
+  err << fmtio::printable(message, true) << "\n" << std::flush;
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <set>
@@ -193,9 +194,10 @@ std::vector<Site> read_lonlat_sites(std::istream& in, const std::string& name,
 std::vector<Site> read_sites_file(const std::string& path, const geo::Frame* frame,
                                   std::vector<geo::LonLat>& lonlat) {
   std::ifstream in(path, std::ios::binary);
-  if (!in) throw input_error(path + ": cannot open the sites file");
   std::string first;
-  std::getline(in, first);
+  std::error_code ec;
+  // Anything but a readable file with a header in degrees is the metres reader's to judge.
+  if (!in || !std::filesystem::is_regular_file(path, ec) || !std::getline(in, first)) first.clear();
   const std::vector<std::string> h = header_names(first);
   std::set<std::string> kinds;
   for (const std::string& n : h) {
@@ -206,10 +208,12 @@ std::vector<Site> read_sites_file(const std::string& path, const geo::Frame* fra
     throw input_error(path +
                       ":1: the header mixes coordinates in metres (x, y) with degrees (lon, lat); "
                       "give name,x,y,z[,vs30] or name,lon,lat[,depth][,vs30]");
-  in.clear();
-  in.seekg(0);
-  if (lonlat_header(first)) return read_lonlat_sites(in, path, frame, lonlat);
-  std::vector<Site> sites = read_sites(in, path);
+  if (lonlat_header(first)) {
+    in.clear();
+    in.seekg(0);
+    return read_lonlat_sites(in, path, frame, lonlat);
+  }
+  std::vector<Site> sites = read_sites(path);
   lonlat.clear();
   if (frame) lonlat = place_sites(sites, *frame, path, true);
   return sites;

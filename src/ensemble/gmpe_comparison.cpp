@@ -1,5 +1,6 @@
 #include "ensemble/gmpe_comparison.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <limits>
@@ -17,7 +18,17 @@ GmpeComparison::GmpeComparison(const wave::GmpeScenario& scenario, const std::ve
       sites_(&sites),
       vs30_(vs30.value_or(default_vs30)),
       periods_(measurer.periods()),
-      models_(gmpe::comparison_models()) {}
+      models_(gmpe::comparison_models()),
+      table_columns_(measurer.column_list().size()) {
+  if (!measurer.kappa_grid()) return;
+  for (std::size_t j = 0; j < models_.size(); ++j)
+    if (models_[j]->component() == gmpe::Component::rotd50 &&
+        models_[j]->supports({gmpe::Quantity::psa, 1.0})) {
+      kappa_model_ = j;
+      kappa_fit_.emplace(*measurer.kappa_grid());
+      break;
+    }
+}
 
 wave::PointMeasures GmpeComparison::point_measures(const double* values,
                                                    const std::vector<double>& periods) {
@@ -50,7 +61,7 @@ void GmpeComparison::add_site(std::size_t site, std::span<const double* const> r
     each.push_back(wave::compare(one, vs30, {point_measures(v, periods_)}, models_));
   if (each.empty()) return;
   const std::size_t nr = each.size();
-  std::vector<double> series(nr);
+  std::vector<double> series(nr), residuals(nr);
   for (std::size_t k = 0; k < each.front().size(); ++k) {
     Row r;
     r.site = site;
@@ -59,14 +70,45 @@ void GmpeComparison::add_site(std::size_t site, std::span<const double* const> r
     double sum = 0;
     for (std::size_t i = 0; i < nr; ++i) {
       series[i] = each[i][k].simulated;
+      residuals[i] = each[i][k].residual;
       sum += each[i][k].residual;
     }
+    sigma_.add(k, r.row.measure, r.row.model, residuals, r.row.prediction);
     r.mean_residual = sum / static_cast<double>(nr);
     r.row.simulated =
         summarize(series).geometric_mean.value_or(std::numeric_limits<double>::quiet_NaN());
     r.row.residual = std::log(r.row.simulated / r.row.prediction.median);
     rows_.push_back(r);
   }
+  if (kappa_fit_) add_to_kappa_fit(s, vs30, realizations);
+}
+
+void GmpeComparison::add_to_kappa_fit(const Site& s, double vs30,
+                                      std::span<const double* const> realizations) {
+  const KappaGrid& grid = kappa_fit_->grid();
+  gmpe::Site site;
+  site.distances = gmpe::distances(scenario_.plane, {s.x, s.y, s.z});
+  site.vs30 = vs30;
+  const gmpe::GroundMotionModel& model = *models_[kappa_model_];
+  // The measures of the fit and their columns in the tables: PGA-RotD50 (3), PSA at the
+  // grid's periods (15 + the period's index).
+  std::vector<double> medians = {
+      model.predict(scenario_.earthquake, site, {gmpe::Quantity::pga, 0}).median};
+  std::vector<std::size_t> own_columns = {3};
+  for (double t : grid.periods) {
+    medians.push_back(model.predict(scenario_.earthquake, site, {gmpe::Quantity::psa, t}).median);
+    const auto k =
+        static_cast<std::size_t>(std::find(periods_.begin(), periods_.end(), t) - periods_.begin());
+    own_columns.push_back(15 + k);
+  }
+  std::vector<const double*> grid_values;
+  std::vector<std::vector<double>> own;
+  for (const double* v : realizations) {
+    grid_values.push_back(v + table_columns_);
+    own.emplace_back();
+    for (std::size_t c : own_columns) own.back().push_back(v[c]);
+  }
+  kappa_fit_->add_site(grid_values, own, medians);
 }
 
 std::string GmpeComparison::residual_csv(const std::vector<std::string>& header,

@@ -10,7 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "ensemble/kappa_fit.h"
 #include "ensemble/measures.h"
+#include "ensemble/sigma_split.h"
 #include "ensemble/sites.h"
 #include "wave/comparison.h"
 
@@ -39,6 +41,12 @@ class GmpeComparison {
   };
   const std::vector<Row>& rows() const { return rows_; }
   const wave::Models& models() const { return models_; }
+  // The residuals split into between- and within-realization parts.
+  const SigmaSplit& sigma_split() const { return sigma_; }
+  // --fit-kappa (the measurer's kappa grid): the fit, against the first model of RotD50 that
+  // predicts PSA (its index), over the sites given so far.
+  const std::optional<KappaFit>& kappa_fit() const { return kappa_fit_; }
+  std::size_t kappa_model() const { return kappa_model_; }
 
   // gmpe-residuals.csv: comment lines, then one row per site, measure and model.
   std::string residual_csv(const std::vector<std::string>& header,
@@ -53,12 +61,17 @@ class GmpeComparison {
                                             const std::vector<double>& periods);
 
  private:
+  void add_to_kappa_fit(const Site& s, double vs30, std::span<const double* const> realizations);
   wave::GmpeScenario scenario_;
   const std::vector<Site>* sites_;
   double vs30_;
   std::vector<double> periods_;
   wave::Models models_;
   std::vector<Row> rows_;
+  SigmaSplit sigma_;
+  std::size_t table_columns_;
+  std::optional<KappaFit> kappa_fit_;
+  std::size_t kappa_model_ = 0;
 };
 
 }  // namespace duvore::ensemble

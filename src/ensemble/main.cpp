@@ -5,12 +5,7 @@
 #include "ensemble/comm.h"
 #include "ensemble/driver.h"
 #include "fmtio/output_file.h"
-
-// Under LeakSanitizer: fontconfig (behind the cairo PNG device) and libltdl (PLplot's driver
-// loader) keep process-lifetime caches they never free; only those libraries are suppressed.
-extern "C" const char* __lsan_default_suppressions() {  // NOLINT(bugprone-reserved-identifier)
-  return "leak:libfontconfig.so\nleak:libltdl.so\n";
-}
+#include "fmtio/printable.h"
 
 int main(int argc, char** argv) {
   using namespace duvore::ensemble;
@@ -21,7 +16,7 @@ int main(int argc, char** argv) {
     options = parse_options(std::vector<std::string>(argv + 1, argv + argc));
   } catch (const Failure& f) {
     if (comm.rank() == 0)
-      std::cerr << "duvore-ensemble: " << f.what()
+      std::cerr << "duvore-ensemble: " << duvore::fmtio::printable(f.what(), true)
                 << "\n(duvore-ensemble --help lists the options)\n";
     return static_cast<int>(f.status);
   }

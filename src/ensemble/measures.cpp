@@ -145,6 +145,8 @@ Measurer::Measurer(wave::Corrections corrections, double damping,
       periods_(wave::standard_periods()),
       columns_(measure_columns(periods_)) {}
 
+void Measurer::fit_kappa(KappaGrid grid) { kappa_grid_ = std::move(grid); }
+
 void Measurer::measure(const wave::ResultSpectra& spectra, std::vector<double>& values) const {
   const int n = spectra.nob;
   const auto width = static_cast<std::size_t>(columns());
@@ -152,17 +154,19 @@ void Measurer::measure(const wave::ResultSpectra& spectra, std::vector<double>& 
   if (n == 0) return;
   // Records as duvore-wave makes them for the result file beside its run listing, with the
   // time step it finds there: tapered, padded, corrected and integrated from rest.
-  const wave::RecordSynthesis synthesis(spectra.nom, wave::exact_time_step(spectra, listing_).dt,
-                                        corrections_);
+  const double dt = wave::exact_time_step(spectra, listing_).dt;
+  const wave::RecordSynthesis synthesis(spectra.nom, dt, corrections_);
+  std::optional<KappaRecords> kappa;
+  if (kappa_grid_) kappa.emplace(*kappa_grid_, spectra.nom, dt, corrections_, damping_);
   std::exception_ptr failure;
   std::mutex failure_mutex;
   DUVORE_OMP("omp parallel for schedule(dynamic)")
   for (int iob = 0; iob < n; ++iob) {
     try {
-      const wave::Motion m =
-          synthesis.motion(wave::point_spectra(spectra, iob, wave::SignConvention::minus_iwt, {}));
-      site_values(wave::measure_point(m, periods_, damping_),
-                  values.data() + static_cast<std::size_t>(iob) * width);
+      const auto point = wave::point_spectra(spectra, iob, wave::SignConvention::minus_iwt, {});
+      double* out = values.data() + static_cast<std::size_t>(iob) * width;
+      site_values(wave::measure_point(synthesis.motion(point), periods_, damping_), out);
+      if (kappa) kappa->measure(point, out + columns_.size());
     } catch (...) {
       const std::lock_guard<std::mutex> lock(failure_mutex);
       if (!failure) failure = std::current_exception();

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "ensemble/kappa_fit.h"
 #include "wave/corrections.h"
 #include "wave/intensity.h"
 #include "wave/result_file.h"
@@ -67,7 +68,15 @@ class Measurer {
   // time step is found as duvore-wave finds it beside the run listing; without one, from the
   // result file's dom alone.
   Measurer(wave::Corrections corrections, double damping, std::optional<wave::ListingGrid> listing);
-  int columns() const { return static_cast<int>(columns_.size()); }
+  // --fit-kappa: each site's values go on, after the columns of the tables, with the fit's
+  // values (KappaRecords) on `grid`.
+  void fit_kappa(KappaGrid grid);
+  const std::optional<KappaGrid>& kappa_grid() const { return kappa_grid_; }
+  // The values stored per site: the columns of the tables, then the fit's.
+  int columns() const {
+    return static_cast<int>(columns_.size() + (kappa_grid_ ? kappa_grid_->values() : 0));
+  }
+  // The columns of the tables (the first of columns()).
   const std::vector<Column>& column_list() const { return columns_; }
   const std::vector<double>& periods() const { return periods_; }
   const wave::Corrections& corrections() const { return corrections_; }
@@ -81,6 +90,7 @@ class Measurer {
   std::optional<wave::ListingGrid> listing_;
   std::vector<double> periods_;
   std::vector<Column> columns_;
+  std::optional<KappaGrid> kappa_grid_;
 };
 
 }  // namespace duvore::ensemble

@@ -48,6 +48,12 @@ const char* const usage_text =
     "                      gmpe-residuals.csv (per site, geometric mean over the\n"
     "                      realizations) and gmpe-bias.png (over sites and realizations)\n"
     "  --vs30 V            Vs30 (m/s) for the models at sites without their own (default 760)\n"
+    "  --fit-kappa         with --gmpe: find the kappa0 (0 to 0.1 s, steps of 0.005 s) whose\n"
+    "                      exp(-pi kappa0 f), applied to the simulated spectra in place of any\n"
+    "                      kappa given, brings PGA and PSA up to 1 s closest to the models\n"
+    "                      (least mean squared bias): gmpe-kappa.csv (bias before and after),\n"
+    "                      gmpe-kappa-search.csv and the bias plot; costs about four times the\n"
+    "                      measures of every site\n"
     "Hand-off files:\n"
     "  --gmf-imts LIST     the columns of gmf-data.csv, in this order (default\n"
     "                      PGA,SA(0.3),SA(1.0)): PGA and SA(T) in g, PGV in cm/s, RotD50; T one\n"
@@ -166,6 +172,8 @@ Options parse_options(const std::vector<std::string>& args) {
         throw usage_error("--units: expected m, gal or g, found \"" + v + "\"");
     } else if (a == "--gmpe") {
       o.gmpe = true;
+    } else if (a == "--fit-kappa") {
+      o.fit_kappa = true;
     } else if (a == "--vs30") {
       const double v = parse_number(a, value());
       if (!(v > 0)) throw usage_error("--vs30: expected a velocity > 0 m/s, found " + args[i]);
@@ -199,6 +207,7 @@ Options parse_options(const std::vector<std::string>& args) {
   if (o.highpass && o.lowpass && !(*o.highpass < *o.lowpass))
     throw usage_error("--highpass must be below --lowpass");
   if (o.vs30 && !o.gmpe) throw usage_error("--vs30 is for --gmpe");
+  if (o.fit_kappa && !o.gmpe) throw usage_error("--fit-kappa is for --gmpe");
   if (o.block == 0) o.block = default_block;
   if (o.gmf_imts.empty()) o.gmf_imts = parse_gmf_imts(default_gmf_imts, wave::standard_periods());
   return o;

@@ -38,6 +38,7 @@ struct Options {
   // --gmpe: compare with the ground-motion models, at Vs30 --vs30 for sites without their own.
   bool gmpe = false;
   std::optional<double> vs30;  // m/s
+  bool fit_kappa = false;      // --fit-kappa (with --gmpe)
   int block = 0;               // --block, sites per task; 0: the default
   std::string out_dir;         // -o; empty: the folder "ensemble" beside the input file
   bool start_over = false;     // --start-over

@@ -197,9 +197,10 @@ Medians write_tables(const Assembly& a) {
   const Measurer& m = *a.measurer;
   const std::vector<Site>& sites = *a.sites;
   const std::vector<Column>& columns = m.column_list();
-  const auto width = static_cast<std::size_t>(m.columns());
-  std::vector<double> factor(width);
-  for (std::size_t c = 0; c < width; ++c) factor[c] = factor_of(columns[c].quantity, a.scale);
+  const auto width = static_cast<std::size_t>(m.columns());  // values per site
+  const std::size_t shown = columns.size();                  // the tables' columns of them
+  std::vector<double> factor(shown);
+  for (std::size_t c = 0; c < shown; ++c) factor[c] = factor_of(columns[c].quantity, a.scale);
   const std::vector<GmfColumn> gmf = gmf_columns(m, a.gmf_imts);
 
   // Realization by realization: one row per realization and site.
@@ -227,7 +228,7 @@ Medians write_tables(const Assembly& a) {
         const std::string id = std::to_string(site);
         t.append(realization).append(",").append(id).append(",");
         t.append(sites[static_cast<std::size_t>(site)].name);
-        for (std::size_t c = 0; c < width; ++c) {
+        for (std::size_t c = 0; c < shown; ++c) {
           t += ',';
           append_number(t, v[c] * factor[c]);
         }
@@ -295,7 +296,7 @@ Medians write_tables(const Assembly& a) {
         else
           *f += "null";
       }
-      for (std::size_t c = 0; c < width; ++c) {
+      for (std::size_t c = 0; c < shown; ++c) {
         // Intensities are logarithms of the JMA level already; their statistics follow from
         // the level's.
         if (columns[c].quantity == Quantity::intensity) continue;
@@ -437,6 +438,7 @@ std::string run_json(const RunInfo& info) {
     json_string(j, o.gmf_imts[i].name);
   }
   j += "]";
+  if (o.fit_kappa) j += ", \"fit_kappa\": true";
   j += "},\n  \"seeds\": {\"input\": {\"phase\": " + std::to_string(f.seeds.phase) +
        ", \"rupture\": " + std::to_string(f.seeds.rupture) +
        "}, \"draws_per_realization\": " + std::to_string(f.draws_per_realization) +

@@ -24,7 +24,10 @@ inline const char* const output_names[] = {
     "sites.csv",   "intensity-measures.csv", "statistics.csv", "sitemesh.csv", "gmf-data.csv",
     "map-PGA.png", "map-PSA-1.0s.png",       "run.json"};
 // The outputs of --gmpe, written before run.json.
-inline const char* const gmpe_output_names[] = {"gmpe-residuals.csv", "gmpe-bias.png"};
+inline const char* const gmpe_output_names[] = {"gmpe-residuals.csv", "gmpe-bias.png",
+                                                "gmpe-sigma.csv", "gmpe-sigma.png"};
+// The outputs of --fit-kappa, written with those of --gmpe.
+inline const char* const kappa_output_names[] = {"gmpe-kappa.csv", "gmpe-kappa-search.csv"};
 // The output of --origin, written with statistics.csv.
 inline const char* const geo_output_names[] = {"sites.geojson"};
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <stdexcept>
 
-#include "source/ran0.h"
+#include "core/simulation.h"
 
 namespace duvore::ensemble {
 
@@ -22,7 +22,7 @@ Seeds realization_seeds(const Seeds& input, int r, std::int64_t draws_per_realiz
     throw std::out_of_range("realization_seeds: realization out of range");
   const auto draws =
       static_cast<std::uint64_t>(r) * static_cast<std::uint64_t>(draws_per_realization);
-  return {ran0_skip(input.phase, draws), ran0_skip(input.rupture, draws)};
+  return {stream_state_after(input.phase, draws), stream_state_after(input.rupture, draws)};
 }
 
 }  // namespace duvore::ensemble

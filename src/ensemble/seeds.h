@@ -34,7 +34,7 @@ std::int64_t draws_per_realization(std::int64_t phase_draws, std::int64_t ruptur
 int realization_limit(std::int64_t draws_per_realization);
 
 // The states of realization r (0 <= r < realization_limit(b)) from the input file's states:
-// ran0_skip of each by r * b.
+// each stream's state r * b draws on (core's stream_state_after).
 Seeds realization_seeds(const Seeds& input, int r, std::int64_t draws_per_realization);
 
 }  // namespace duvore::ensemble

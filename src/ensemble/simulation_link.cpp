@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <complex>
+#include <cstdio>
 #include <exception>
 #include <mutex>
 
@@ -94,12 +95,11 @@ void Simulation::check_sites(std::span<const Site> sites) const {
   for (const Site& site : sites)
     for (int is = 0; is < m.iflt.nf; ++is) {
       if (m.flt.slip[static_cast<std::size_t>(is)] == 0) continue;
-      // Formed as the synthesis forms it, as the program checks its observation points.
-      const double r = separation(m.flt, is, point_of(site)).rr;
-      if (r == 0)
+      // As the program checks its observation points.
+      if (at_subfault_centre(m.flt, is, point_of(site)))
         throw Failure(Exit::stopped, "site " + site.name + " is at the centre of sub-fault " +
                                          std::to_string(is + 1) + ", which has slip");
-      if (!std::isfinite(r))
+      if (!std::isfinite(separation(m.flt, is, point_of(site)).rr))
         throw Failure(Exit::stopped, "site " + site.name + ": its distance to sub-fault " +
                                          std::to_string(is + 1) + " is not finite");
     }
@@ -146,6 +146,18 @@ wave::ResultSpectra Simulation::spectra(const Realization& realization,
   } catch (const RunStop& e) {
     throw Failure(Exit::stopped,
                   state_->input_file + ": the simulation stops: " + one_line(e.what()));
+  }
+
+  // Motion no earthquake produces stops the run, as it stops the program.
+  for (int i = 0; i < n; ++i) {
+    const double least = least_peak_acceleration(s.model.freq, g, i);
+    if (std::isfinite(least) && least > beyond_any_earthquake) {
+      char pga[32];
+      std::snprintf(pga, sizeof pga, "%.3g", least);
+      throw Failure(Exit::stopped, "site " + sites[static_cast<std::size_t>(i)].name +
+                                       ": motion beyond any earthquake (PGA at least " + pga +
+                                       " m/s2): the simulation stops");
+    }
   }
 
   // The program's convention has a delay as exp(+i omega T); the ordinary one is its conjugate.

@@ -3,11 +3,14 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <set>
 #include <string_view>
 
 #include "ensemble/errors.h"
+#include "fmtio/printable.h"
 
 namespace duvore::ensemble {
 
@@ -28,6 +31,25 @@ std::vector<std::string_view> split(std::string_view line) {
     line.remove_prefix(comma + 1);
   }
   return fields;
+}
+
+// A number of the file: a decimal or exponent form, with an optional sign ('+' too, as
+// spreadsheets write it). A value below the smallest double reads as the nearest one (0 or a
+// subnormal), as any decimal reads as its nearest double; one beyond the largest is not
+// finite.
+std::optional<double> parse_number(std::string_view v) {
+  if (v.size() > 1 && v[0] == '+' && v[1] != '-' && v[1] != '+') v.remove_prefix(1);
+  double value = 0;
+  const auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), value);
+  if (v.empty() || end != v.data() + v.size()) return std::nullopt;
+  if (ec == std::errc::result_out_of_range) {
+    const std::string text(v);
+    value = std::strtod(text.c_str(), nullptr);
+  } else if (ec != std::errc()) {
+    return std::nullopt;
+  }
+  if (!std::isfinite(value)) return std::nullopt;
+  return value;
 }
 
 std::string lower(std::string_view s) {
@@ -65,7 +87,8 @@ std::vector<Site> read_sites(std::istream& in, const std::string& name) {
       else if (names_found == "name,x,y,z,vs30")
         columns = 5;
       else
-        throw fail("expected the header name,x,y,z or name,x,y,z,vs30, found \"" + line + "\"");
+        throw fail("expected the header name,x,y,z or name,x,y,z,vs30, found \"" +
+                   fmtio::printable(line) + "\"");
       continue;
     }
     if (text.empty() || text.front() == '#') continue;
@@ -76,6 +99,11 @@ std::vector<Site> read_sites(std::istream& in, const std::string& name) {
     Site s;
     s.name = std::string(f[0]);
     if (s.name.empty()) throw fail("empty site name");
+    // A carriage return splits a row for any reader of the tables the name is copied into, an
+    // escape sequence reaches the terminal: names are refused with them.
+    if (fmtio::has_control_character(s.name))
+      throw fail("site name \"" + fmtio::printable(s.name) +
+                 "\" holds a control character (tab, carriage return, NUL, escape, ...)");
     if (s.name.find('"') != std::string::npos)
       throw fail("site names are written without quotes: " + s.name);
     if (!names.insert(s.name).second) throw fail("site " + s.name + " appears twice");
@@ -85,12 +113,11 @@ std::vector<Site> read_sites(std::istream& in, const std::string& name) {
     target[3] = &vs30;
     for (std::size_t c = 1; c < columns; ++c) {
       const std::string_view v = f[c];
-      double value = 0;
-      const auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), value);
-      if (v.empty() || ec != std::errc() || end != v.data() + v.size() || !std::isfinite(value))
-        throw fail(std::string(quantity[c - 1]) + " of site " + s.name + ": \"" + std::string(v) +
-                   "\" is not a finite number");
-      *target[c - 1] = value;
+      const std::optional<double> value = parse_number(v);
+      if (!value)
+        throw fail(std::string(quantity[c - 1]) + " of site " + s.name + ": \"" +
+                   fmtio::printable(v) + "\" is not a finite number");
+      *target[c - 1] = *value;
     }
     if (columns == 5) {
       if (!(vs30 > 0)) throw fail("vs30 of site " + s.name + " must be positive");
@@ -104,6 +131,9 @@ std::vector<Site> read_sites(std::istream& in, const std::string& name) {
 }
 
 std::vector<Site> read_sites(const std::string& path) {
+  std::error_code ec;
+  if (std::filesystem::is_directory(path, ec))
+    throw input_error(path + ": is a folder; --sites takes a file of sites");
   std::ifstream in(path, std::ios::binary);
   if (!in) throw input_error(path + ": cannot open the sites file");
   return read_sites(in, path);

@@ -21,8 +21,11 @@ struct Site {
 // blanks around them ignored), then one site per line. Fields are separated by commas; blanks
 // around a field are ignored; a UTF-8 byte-order mark and Windows line ends are accepted;
 // empty lines and lines beginning with '#' are skipped. A name is not empty, holds no quote and
-// appears once; coordinates are finite numbers and vs30 a positive one. Throws Failure (input)
-// "name:line: ..." for anything else and for a file without sites.
+// no control character and appears once; coordinates are finite numbers (a leading '+'
+// allowed; one below the smallest double reads as its nearest double) and vs30 a positive one.
+// Throws Failure (input) "name:line: ..." for anything else and for a file without sites; user
+// text in the messages has its control characters escaped (fmtio::printable).
+// The path form says so when the path is a folder.
 std::vector<Site> read_sites(std::istream& in, const std::string& name);
 std::vector<Site> read_sites(const std::string& path);
 

@@ -26,6 +26,7 @@ class RunContext final : public Transcript {
         run_listing(folder / "fort.10") {}
 
   void console(std::string_view records) override { streams.out << records; }
+  void progress(std::string_view records) override { streams.out << records << std::flush; }
   void listing(std::string_view records) override { run_listing.write(records); }
   // Whatever the answer is (or none), it is read and ignored.
   void await_answer() override {

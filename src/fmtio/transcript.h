@@ -15,6 +15,8 @@ class Transcript {
   // Whole records, each ending in '\n'.
   virtual void console(std::string_view records) = 0;
   virtual void listing(std::string_view records) = 0;
+  // Console records that report progress: shown at once where there is a console.
+  virtual void progress(std::string_view records) { console(records); }
 
   // One list-directed write to the console or to the listing.
   void say(std::initializer_list<ListItem> items) { console(list_record(items)); }

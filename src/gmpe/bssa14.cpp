@@ -201,13 +201,19 @@ double log_fraction(double x, double a, double b) {
   return std::log(x / a) / std::log(b / a);
 }
 
-double sigma(const Row& r, const Earthquake& eq, const Site& site) {
+// The standard deviations of one row: tau (eq. 14), phi (eqs. 15 to 17) and their
+// combination sigma.
+struct Deviations {
+  double sigma, tau, phi;
+};
+
+Deviations deviations(const Row& r, const Earthquake& eq, const Site& site) {
   const double m = std::clamp(eq.mw, 4.5, 5.5) - 4.5;
   const double tau = r.tau1 + (r.tau2 - r.tau1) * m;
   double phi = r.phi1 + (r.phi2 - r.phi1) * m;
   phi += r.dphi_r * log_fraction(site.distances.rjb, r.r1, r.r2);
   phi -= r.dphi_v * (1 - log_fraction(site.vs30, v1, v2));
-  return std::sqrt(phi * phi + tau * tau);
+  return {std::sqrt(phi * phi + tau * tau), tau, phi};
 }
 
 }  // namespace
@@ -227,11 +233,13 @@ Prediction Bssa14::predict(const Earthquake& eq, const Site& site, const Measure
   if (!supports(m)) throw std::invalid_argument("BSSA14: period outside 0.01 ... 10 s");
   if (m.quantity == Quantity::pgv) {
     const Row& r = rows[pgv_row];
-    return {std::exp(ln_median(r, eq, site, region_)) / 100, sigma(r, eq, site)};
+    const Deviations d = deviations(r, eq, site);
+    return {std::exp(ln_median(r, eq, site, region_)) / 100, d.sigma, d.tau, d.phi};
   }
   if (m.quantity == Quantity::pga) {
     const Row& r = rows[pga_row];
-    return {std::exp(ln_median(r, eq, site, region_)) * gravity, sigma(r, eq, site)};
+    const Deviations d = deviations(r, eq, site);
+    return {std::exp(ln_median(r, eq, site, region_)) * gravity, d.sigma, d.tau, d.phi};
   }
   // The bracketing rows; a period within 1e-9 relative of a tabulated one takes that row.
   const auto hi =
@@ -239,16 +247,18 @@ Prediction Bssa14::predict(const Earthquake& eq, const Site& site, const Measure
   const std::size_t i = first_psa_row + static_cast<std::size_t>(hi - table_periods.begin());
   const Row& b = rows[i];
   double ln_y = ln_median(b, eq, site, region_);
-  double s = sigma(b, eq, site);
+  Deviations s = deviations(b, eq, site);
   if (std::abs(m.period - b.period) > 1e-9 * b.period) {
     const Row& a = rows[i - 1];
     const double u = std::log(m.period / a.period) / std::log(b.period / a.period);
     const double ln_a = ln_median(a, eq, site, region_);
-    const double s_a = sigma(a, eq, site);
+    const Deviations s_a = deviations(a, eq, site);
     ln_y = ln_a + u * (ln_y - ln_a);
-    s = s_a + u * (s - s_a);
+    s.sigma = s_a.sigma + u * (s.sigma - s_a.sigma);
+    s.tau = s_a.tau + u * (s.tau - s_a.tau);
+    s.phi = s_a.phi + u * (s.phi - s_a.phi);
   }
-  return {std::exp(ln_y) * gravity, s};
+  return {std::exp(ln_y) * gravity, s.sigma, s.tau, s.phi};
 }
 
 }  // namespace duvore::gmpe

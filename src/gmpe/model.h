@@ -5,6 +5,7 @@
 // deviations are of the natural logarithm.
 #pragma once
 
+#include <limits>
 #include <memory>
 #include <span>
 #include <string>
@@ -62,6 +63,10 @@ const char* component_name(Component c);
 struct Prediction {
   double median = 0;  // m/s^2 or m/s
   double sigma = 0;   // total standard deviation of ln
+  // Its parts where the model gives them, sigma^2 = tau^2 + phi^2: between events (tau) and
+  // within an event (phi); NaN for a model that gives the total alone.
+  double tau = std::numeric_limits<double>::quiet_NaN();
+  double phi = std::numeric_limits<double>::quiet_NaN();
 };
 
 class GroundMotionModel {

@@ -6,7 +6,7 @@
 
 #include "fmtio/format.h"
 #include "model/derived.h"
-#include "source/ran0.h"
+#include "random/ran0.h"
 
 namespace duvore {
 

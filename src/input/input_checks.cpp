@@ -109,14 +109,11 @@ void check_observation_points(fmtio::Transcript& t, const Model& m) {
   for (int iob = 0; iob < m.obs.nob; ++iob)
     for (int is = 0; is < m.iflt.nf; ++is)
       if (m.flt.slip[is] != 0) {
-        // Computed as the synthesis computes it, so that exactly the pairs it could not
-        // handle stop.
-        const double r = separation(m.flt, is, m.point(iob)).rr;
-        if (r == 0)
+        if (at_subfault_centre(m.flt, is, m.point(iob)))
           refuse(t, {" Observation point at a sub-fault centre !!!!!! OB NUM.,Source No.=", iob + 1,
                      is + 1});
         // Coordinates far beyond any fault overflow the squares of the distance.
-        if (!std::isfinite(r))
+        if (!std::isfinite(separation(m.flt, is, m.point(iob)).rr))
           refuse(t, {" Distance is not finite !!!!!! OB NUM.,Source No.=", iob + 1, is + 1});
       }
 }

@@ -32,8 +32,9 @@ void check_green_function_choice(fmtio::Transcript& t, int ncf);
 // computed (and written to its side file) whatever envelope shapes the source functions.
 void check_representative_distance(fmtio::Transcript& t, const Model& m);
 void check_observation_count(fmtio::Transcript& t, int nob);
-// An observation point at the centre of a sub-fault with non-zero slip has no defined response,
-// nor one at a distance beyond the range of a double.
+// An observation point at the centre of a sub-fault with non-zero slip (within
+// centre_tolerance, model/derived.h) has no defined response, nor one at a distance beyond the
+// range of a double.
 void check_observation_points(fmtio::Transcript& t, const Model& m);
 
 }  // namespace duvore

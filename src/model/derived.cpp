@@ -1,6 +1,8 @@
 #include "model/derived.h"
 
+#include <algorithm>
 #include <cmath>
+#include <complex>
 #include <cstddef>
 
 #include "model/constants.h"
@@ -54,6 +56,34 @@ Separation separation(const Flt& flt, int is, const Point& p) {
   s.rz = flt.zs[k] - p.z;
   s.rr = std::sqrt(s.rx * s.rx + s.ry * s.ry + s.rz * s.rz);
   return s;
+}
+
+double centre_tolerance(const Flt& flt) {
+  return std::max(0.1, 1e-4 * std::min(flt.sublength, flt.subwidth));
+}
+
+bool at_subfault_centre(const Flt& flt, int is, const Point& p) {
+  return separation(flt, is, p).rr <= centre_tolerance(flt);
+}
+
+double least_peak_acceleration(const Freq& freq, const Spectra& a, int iob) {
+  double largest = 0;
+  for (const Table3<cplx>* g : {&a.gx, &a.gy, &a.gz}) {
+    // Summed relative to the largest modulus, so that no square overflows: the result is
+    // infinite or NaN only for a spectrum that is.
+    double top = 0;
+    for (int k = freq.iom1; k <= freq.nom; ++k) {
+      const double r = std::abs((*g)(k, iob, 0));
+      if (!std::isfinite(r)) return r;
+      top = std::max(top, r);
+    }
+    if (top == 0) continue;
+    double sum = 0;
+    for (int k = freq.iom1; k <= freq.nom; ++k)
+      sum += (k == freq.nom ? 1.0 : 2.0) * std::norm((*g)(k, iob, 0) / top);
+    largest = std::max(largest, top * std::sqrt(sum));
+  }
+  return largest * freq.dom / constants::two_pi;
 }
 
 double hypocentral_distance(const Hypo& h, const Point& p) {

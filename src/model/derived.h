@@ -4,6 +4,7 @@
 #pragma once
 
 #include "model/model.h"
+#include "model/tables.h"
 
 namespace duvore {
 
@@ -42,6 +43,33 @@ struct Separation {
   double rr = 0;
 };
 Separation separation(const Flt& flt, int is, const Point& p);
+
+// A point closer than this (m) to the centre of a sub-fault is at that centre, for which the
+// point source has no defined response. The listing prints the centres to 0.1 m, so a centre
+// copied from it lies up to 0.05 m off in each coordinate, 0.087 m in all three; the centres'
+// own arithmetic (products and sums of coordinates below 1e7 m) is off by less than 1e-8 m. The
+// tolerance is 0.1 m, or a ten-thousandth of the smaller side of a sub-fault where that is
+// larger (0.375 m for sub-faults of 3.75 km): far inside the sub-fault, where the point source
+// stands for the whole of it.
+double centre_tolerance(const Flt& flt);
+// Whether point p is at the centre of sub-fault is: its separation, as the synthesis forms it,
+// is within centre_tolerance.
+bool at_subfault_centre(const Flt& flt, int is, const Point& p);
+
+// The least peak acceleration (m/s^2) of the motion that point iob of the spectra describe:
+// the largest over the three components of the root mean square of the record of period
+// T = 2 pi / dom whose Fourier coefficients they are (m/s, at k dom for k = iom1 ... nom, nom
+// the Nyquist index). By Parseval's theorem the mean square of a real record a(t) =
+// (1/T) sum A_k e^(i k dom t) over its period is (1/T^2) times the sum of |A_k|^2 over the
+// positive and negative frequencies, each but the Nyquist one counted twice; no record's peak
+// is below its root mean square. Infinite or NaN only where a spectrum is.
+double least_peak_acceleration(const Freq& freq, const Spectra& a, int iob);
+// More than any earthquake produces (m/s^2, about 1,000 g): the largest acceleration recorded is
+// about 4 g (40.2 m/s^2, three components combined, station IWTH25 in the Iwate-Miyagi Nairiku
+// earthquake of 2008; Aoi et al., 2008, Science 322, 727-730), and the strength of rock keeps
+// what the ground can carry far below this. Motion beyond it comes from a point source seen
+// from within its own sub-fault or from input many orders of magnitude off.
+inline constexpr double beyond_any_earthquake = 1e4;
 
 // Distance (m) from the hypocentre to a point.
 double hypocentral_distance(const Hypo& h, const Point& p);

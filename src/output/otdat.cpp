@@ -10,6 +10,7 @@
 #include "fmtio/output_file.h"
 #include "fmtio/stop.h"
 #include "model/constants.h"
+#include "model/derived.h"
 #include "model/parallel.h"
 
 namespace duvore {
@@ -69,6 +70,17 @@ void check_finite_spectra(fmtio::Transcript& t, const Model& m, const Spectra& a
 }
 
 }  // namespace
+
+void check_motion_of_an_earthquake(fmtio::Transcript& t, const Model& m, const Spectra& a) {
+  for (int iob = 0; iob < m.obs.nob; ++iob) {
+    const double least = least_peak_acceleration(m.freq, a, iob);
+    // A spectrum that is not finite is left to the result file's own guard, which names it.
+    if (std::isfinite(least) && least > beyond_any_earthquake)
+      fmtio::stop_with(
+          t, {"FROM OTDAT:"},
+          {" Motion beyond any earthquake !!!!!! OB NUM.,PGA at least (m/s2)=", iob + 1, least});
+  }
+}
 
 void otdat(RunContext& ctx, const Model& m, Spectra& a,
            const std::function<void()>& before_replacing) {

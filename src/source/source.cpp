@@ -9,9 +9,9 @@
 
 #include "fmtio/stop.h"
 #include "model/parallel.h"
+#include "random/ran0.h"
 #include "source/envelope.h"
 #include "source/fft.h"
-#include "source/ran0.h"
 #include "source/synthesis.h"
 
 namespace duvore {

@@ -10,7 +10,7 @@
 #include <immintrin.h>
 #endif
 
-#include "source/ran0.h"
+#include "random/ran0.h"
 
 namespace duvore {
 

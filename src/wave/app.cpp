@@ -12,6 +12,7 @@
 #include "core/simulation.h"
 #include "fmtio/io_error.h"
 #include "fmtio/output_file.h"
+#include "fmtio/printable.h"
 #include "fmtio/stop.h"
 #include "gmpe/model.h"
 #include "wave/comparison.h"
@@ -63,7 +64,8 @@ const char* const usage_text =
     "displacement of x, y, z), point-NNN-x.sac, -y.sac, -z.sac (acceleration), point-NNN-x.AT2,\n"
     "-y.AT2, point-NNN.png; for all points: intensity.csv (PGA, PGV, PGD, RotD50, RotD100, JMA\n"
     "intensity), response-spectra.csv and response-spectra.png (5 %-damped PSA at 71 periods\n"
-    "from 0.01 to 10 s: twenty per decade and 0.2, 0.3, 0.5, 0.6, 0.75, 1.5, 2, 3, 4, 5 s). Velocity and displacement start at rest (the record is tapered and\n"
+    "from 0.01 to 10 s: twenty per decade and 0.2, 0.3, 0.5, 0.6, 0.75, 1.5, 2, 3, 4, 5 s). "
+    "Velocity and displacement start at rest (the record is tapered and\n"
     "padded before it is filtered and integrated). The time step is the run's, from the listing\n"
     "fort.10, else rounded from the result file. Every output records the sign, the time step\n"
     "and the corrections in its header.\n"
@@ -532,12 +534,24 @@ void run_wave(const Options& options, std::ostream& out, std::ostream& warnings)
                         out);
     written += ", gmpe-residuals.csv, gmpe-bias.png, gmpe-distance.png";
   }
-  if (!moving.empty())
+  if (!moving.empty()) {
     warnings << "duvore-wave: warning: the motion does not start at rest at point(s) " << moving
              << " (velocity or displacement at t = 0 above 5 % of its peak): the corrected "
-                "acceleration is not quiet where the record begins (long-period motion in the "
-                "result file, the precursor of the zero-phase high-pass filter, or motion that "
-                "lasts past the end of the period and wraps to its start)\n";
+                "acceleration is not quiet where the record begins";
+    // What to do depends on the filter: a high-pass removes the long-period motion but
+    // spreads every arrival to both sides in time, the more the lower its corner.
+    if (corrections.highpass)
+      warnings << " (the precursor of the zero-phase high-pass at " << *corrections.highpass
+               << " Hz reaches before the first arrival, or motion that lasts past the end of "
+                  "the record wraps to its start). To start at rest, raise the --highpass "
+                  "corner, or give the rupture a later starting time or the record more time "
+                  "samples in the input file\n";
+    else
+      warnings << " (long-period motion in the result file, or motion that lasts past the end "
+                  "of the record wraps to its start). To start at rest, add a --highpass corner "
+                  "(high enough that its precursor ends before the first arrival), or give the "
+                  "record more time samples in the input file\n";
+  }
   out << "  written to " << dir_name << ": " << written << "\n";
 }
 
@@ -545,16 +559,17 @@ WaveExit report_failure(std::ostream& err) {
   try {
     throw;
   } catch (const UsageError& e) {
-    err << "duvore-wave: " << e.what() << "\n(duvore-wave --help lists the options)\n";
+    err << "duvore-wave: " << fmtio::printable(e.what(), true)
+        << "\n(duvore-wave --help lists the options)\n";
     return WaveExit::bad_usage;
   } catch (const InputStop& e) {
-    err << "duvore-wave: " << e.what() << "\n";
+    err << "duvore-wave: " << fmtio::printable(e.what(), true) << "\n";
     return WaveExit::input_stopped;
   } catch (const WriteError& e) {
-    err << "duvore-wave: " << e.what() << "\n";
+    err << "duvore-wave: " << fmtio::printable(e.what(), true) << "\n";
     return WaveExit::write_failed;
   } catch (const WaveError& e) {
-    err << "duvore-wave: " << e.what() << "\n";
+    err << "duvore-wave: " << fmtio::printable(e.what(), true) << "\n";
     return WaveExit::bad_input;
   }
 }

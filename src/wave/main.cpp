@@ -4,13 +4,6 @@
 
 #include "wave/app.h"
 
-// Under LeakSanitizer: fontconfig (behind the cairo PNG device) and libltdl (PLplot's driver
-// loader) keep process-lifetime caches they never free; only those libraries are suppressed.
-// NOLINTNEXTLINE(bugprone-reserved-identifier): the name the sanitizer runtime looks for
-extern "C" const char* __lsan_default_suppressions() {
-  return "leak:libfontconfig.so\nleak:libltdl.so\n";
-}
-
 int main(int argc, char** argv) {
   using namespace duvore::wave;
   try {

@@ -1,5 +1,7 @@
 #include "wave/report.h"
 
+#include <cmath>
+
 #include "fmtio/format.h"
 
 namespace duvore::wave {
@@ -13,6 +15,7 @@ void append_header(std::string& out, const std::vector<std::string>& header) {
 
 // Fixed-point with `decimals` places, without padding.
 void append_fixed(std::string& out, double v, int decimals) {
+  if (!std::isfinite(v)) return;  // an empty field, as append_number writes it
   char buf[48];
   char* end = fmtio::put_fixed(buf, v, 40, decimals);
   char* p = buf;
@@ -23,6 +26,10 @@ void append_fixed(std::string& out, double v, int decimals) {
 }  // namespace
 
 void append_number(std::string& out, double v) {
+  // A value that is not finite (the JMA intensity, 2 log10 a + 0.94, of motion that underflows
+  // to a = 0; the logarithm of a residual of zero motion) is an empty field, which readers of
+  // CSV take as missing, where "-Infinity" would be text in a column of numbers.
+  if (!std::isfinite(v)) return;
   // Seven digits are more than the five the result file carries, so nothing is lost.
   char buf[16];
   char* end = fmtio::put_exponent(buf, v, 14, 7);

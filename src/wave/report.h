@@ -28,7 +28,8 @@ void append_response_csv(std::string& out, const std::vector<std::string>& heade
                          const std::vector<PointMeasures>& points, const UnitScale& scale);
 
 // A number as the tables write it: seven significant digits in exponent form, without the
-// padding of its field ("0.1234567E-02", "-0.1000000E+01").
+// padding of its field ("0.1234567E-02", "-0.1000000E+01"); nothing (an empty field) for a
+// value that is not finite.
 void append_number(std::string& out, double v);
 
 }  // namespace duvore::wave

@@ -117,6 +117,20 @@ const StopCase stop_cases[] = {
      "  Distance is not finite !!!!!! OB NUM.,Source No.= 1 1"},
     {"ObservationPointAtASubfaultCentre", [](TestInput& t) { t.points = {"1,5000,-5000,5000"}; },
      "  Observation point at a sub-fault centre !!!!!! OB NUM.,Source No.= 1 1"},
+    // Regressions: a point given as the listing prints a centre ran with status 0 and spectra
+    // of order 1e52 (PGA 4.5e50 m/s^2): with a dip of 90 degrees the computed centre lies
+    // 1e-13 m off the printed one, and the stop compared the distance with exactly 0.
+    {"ObservationPointAtThePrintedCentreOfAVerticalFault",
+     [](TestInput& t) {
+       t.rupture = "0,0,90,2500,0,1";
+       t.hypocentre = "5000,0,10000";
+       t.origin = "0,0,15000";
+       t.points = {"1,5000,0,10000"};
+     },
+     "  Observation point at a sub-fault centre !!!!!! OB NUM.,Source No.= 1 1"},
+    {"ObservationPointWithinTheListingsRoundingOfACentre",
+     [](TestInput& t) { t.points = {"1,5000.05,-4999.95,5000.05"}; },
+     "  Observation point at a sub-fault centre !!!!!! OB NUM.,Source No.= 1 1"},
     // A negative Q once made the waves grow with distance: NaN and Infinity in the result file,
     // with status 0. Zero stays "elastic".
     {"NegativeQp", [](TestInput& t) { t.medium = "2.5,5000,-100,0,2000,0,0"; },
@@ -202,6 +216,27 @@ TEST(InputStops, SatoEnvelopeWithSeveralPointsWaitsForAnIntegerThenStops) {
     EXPECT_TRUE(ends_with(r.out, "\n\n (NEF=2).and.(NOB>1))then STOP!!!\n")) << r.out;
     EXPECT_EQ(r.listing.find("NOB>NMOB"), std::string::npos);
   }
+}
+
+// The last guard of a result: motion that no earthquake produces (here from a slip of 100 km)
+// stops the run before the result file, while a slip a thousand times too large, extreme but
+// within what the spectra can describe of a real record, still runs.
+TEST(ResultStops, MotionBeyondAnyEarthquakeStopsBeforeTheResultFile) {
+  TestInput input;
+  input.subfaults = {"1,1e5,0,0,1.0,10,2"};
+  TempFolder folder;
+  const RunResult r = run_input(folder, input.text());
+  const std::string lines =
+      " FROM OTDAT:\n  Motion beyond any earthquake !!!!!! OB NUM.,PGA at least (m/s2)= 1\n"
+      "  74840.1151\n";
+  EXPECT_EQ(r.status, ExitStatus::stopped);
+  EXPECT_TRUE(ends_with(r.out, lines)) << r.out;
+  EXPECT_TRUE(ends_with(r.listing, lines)) << r.listing;
+  EXPECT_FALSE(std::filesystem::exists(folder / "grfault.axyz"));
+
+  input.subfaults = {"1,1e3,0,0,1.0,10,2"};
+  TempFolder other;
+  EXPECT_EQ(run_input(other, input.text()).status, ExitStatus::success);
 }
 
 struct IoErrorCase {

@@ -41,6 +41,9 @@ TEST(EnsembleProgram, BadInputStopsWithMessageAndStatus) {
                   s.model.flt.ys[0], s.model.flt.zs[0]);
     write_file(folder / "centre.csv", line);
   }
+  // Regression: the centre of sub-fault 1 as the listing prints it (1e-13 m off the computed
+  // one) ran with status 0 and PGA 4.5e50 m/s^2.
+  write_file(folder / "printed-centre.csv", "name,x,y,z\nA,1875.0,0.0,15125.0\n");
   write_file(folder / "bad-amp.txt", "1 2\n0.5 3\n");
   std::string bad_input = read_file(example_input);
   bad_input.replace(bad_input.find("0.01,4096"), 9, "0.01,abc");
@@ -67,9 +70,15 @@ TEST(EnsembleProgram, BadInputStopsWithMessageAndStatus) {
       {"bad-in.csv", 2, "bad-in.csv:3:"},
       {"sato-in.csv", 1, "sato-in.csv: the simulation stops: (NEF=2).and.(NOB>1))then STOP!!!"},
       {"in.csv --sites none.csv", 2, "none.csv: cannot open the sites file"},
+      // An escape sequence in a file name reaches the terminal spelled out, not raw.
+      {"in.csv --sites \"$(printf 'x\\033[2J.csv')\"", 2,
+       "x\\x1B[2J.csv: cannot open the sites file"},
+      {"in.csv --sites .", 2, ".: is a folder; --sites takes a file of sites"},
       {"in.csv --sites bad-sites.csv", 2,
        "bad-sites.csv:3: y of site B: \"two\" is not a finite number"},
       {"in.csv --sites centre.csv", 1, "site A is at the centre of sub-fault 1, which has slip"},
+      {"in.csv --sites printed-centre.csv", 1,
+       "site A is at the centre of sub-fault 1, which has slip"},
       {"in.csv --site bad-amp.txt", 2, "bad-amp.txt:2:"},
       {"in.csv --first 16000 --realizations 400", 1,
        "this scenario has realizations 0 to 16375 (each takes 131136 draws"},
@@ -78,8 +87,42 @@ TEST(EnsembleProgram, BadInputStopsWithMessageAndStatus) {
     const Outcome o = run_in(folder.path(), ensemble_command(c.args));
     EXPECT_EQ(o.status, c.status) << c.args << "\n" << o.err;
     EXPECT_NE(o.err.find(c.message), std::string::npos) << c.args << "\n" << o.err;
+    EXPECT_EQ(o.err.find('\x1B'), std::string::npos) << c.args;
     EXPECT_FALSE(fs::exists(folder / "ensemble" / "parts")) << c.args;
   }
+}
+
+// A site 1 m from the centre of sub-fault 1, outside the tolerance of a centre, gets motion no
+// earthquake produces: the task stops the run with status 1 and no outputs.
+TEST(EnsembleProgram, MotionBeyondAnyEarthquakeStops) {
+  const TempFolder folder;
+  fs::copy_file(example_input, folder / "in.csv");
+  write_file(folder / "near-centre.csv", "name,x,y,z\nA,1875,1,15125\n");
+  const Outcome o = run_in(folder.path(), ensemble_command("in.csv --sites near-centre.csv"));
+  EXPECT_EQ(o.status, 1) << o.err;
+  EXPECT_NE(o.err.find("the task of realization 0, sites 0 to 0 failed: site A: motion beyond "
+                       "any earthquake (PGA at least 3.02e+04 m/s2): the simulation stops"),
+            std::string::npos)
+      << o.err;
+  EXPECT_FALSE(fs::exists(folder / "ensemble" / "intensity-measures.csv"));
+}
+
+// Regression: a site so far away that its motion underflows wrote "-Infinity" JMA intensities
+// with status 0. Every table holds only numbers and empty fields; the intensities are empty.
+TEST(EnsembleProgram, MotionThatUnderflowsLeavesEmptyFields) {
+  const TempFolder folder;
+  fs::copy_file(example_input, folder / "in.csv");
+  write_file(folder / "far.csv", "name,x,y,z\nfar,1e10,0,0\n");
+  const Outcome o = run_in(folder.path(), ensemble_command("in.csv --sites far.csv -o out"));
+  ASSERT_EQ(o.status, 0) << o.err;
+  for (const char* table :
+       {"intensity-measures.csv", "statistics.csv", "gmf-data.csv", "sites.csv", "sitemesh.csv"}) {
+    const std::string text = read_file(folder / "out" / table);
+    EXPECT_EQ(text.find("Inf"), std::string::npos) << table;
+    EXPECT_EQ(text.find("NaN"), std::string::npos) << table;
+  }
+  const std::string measures = read_file(folder / "out" / "intensity-measures.csv");
+  EXPECT_NE(measures.find(",0.0000000E+00,,\n"), std::string::npos) << measures;
 }
 
 }  // namespace

@@ -58,6 +58,7 @@ TEST(EnsembleOptions, EveryOptionSetsItsValue) {
   EXPECT_EQ(d.damping, 0.05);
   EXPECT_EQ(output_folder(d), "dir/ensemble");
   EXPECT_TRUE(parse_options({"--help"}).help);
+  EXPECT_TRUE(parse_options({"in.csv", "--gmpe", "--fit-kappa"}).fit_kappa);
 }
 
 // The IMTs of gmf-data.csv: the default, the user's order, the engine's spelling of periods,
@@ -124,6 +125,7 @@ TEST(EnsembleOptions, BadCommandLinesSayWhy) {
       {{"a.csv", "--gmf-imts", "PGA, SA(0.3)"}, gmf_not_computed(" SA(0.3)")},
       {{"a.csv", "--gmf-imts", "PGA,,PGV"}, "--gmf-imts: an empty name in the list"},
       {{"a.csv", "--gmf-imts", "SA(1),SA(1.0)"}, "--gmf-imts: SA(1.0) is listed twice"},
+      {{"a.csv", "--fit-kappa"}, "--fit-kappa is for --gmpe"},
   };
   for (const auto& c : cases) {
     try {

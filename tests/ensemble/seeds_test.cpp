@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "source/ran0.h"
+#include "random/ran0.h"
 
 namespace duvore::ensemble {
 namespace {

@@ -37,7 +37,7 @@ TEST(EnsembleSites, ReadsWhatSpreadsheetsWrite) {
 
 TEST(EnsembleSites, BadFilesNameTheLine) {
   const struct {
-    const char* text;
+    std::string text;
     const char* message;
   } cases[] = {
       {"", "sites.csv:1: empty file, expected the header name,x,y,z"},
@@ -54,6 +54,25 @@ TEST(EnsembleSites, BadFilesNameTheLine) {
       {"name,x,y,z\n\"A\",1,2,3\n", "sites.csv:2: site names are written without quotes: \"A\""},
       {"name,x,y,z\nA,1,2,3\n\nA,4,5,6\n", "sites.csv:4: site A appears twice"},
       {"name,x,y,z,vs30\nA,1,2,3,0\n", "sites.csv:2: vs30 of site A must be positive"},
+      // Regressions: control characters in names were copied into every table (a carriage
+      // return splits a row for any CSV reader) and echoed raw to the terminal.
+      {"name,x,y,z\nA\rB,1,2,3\n",
+       "sites.csv:2: site name \"A\\rB\" holds a control character (tab, carriage return, NUL, "
+       "escape, ...)"},
+      {"name,x,y,z\nA\tB,1,2,3\n",
+       "sites.csv:2: site name \"A\\tB\" holds a control character (tab, carriage return, NUL, "
+       "escape, ...)"},
+      {std::string("name,x,y,z\nA\0B,1,2,3\n", 21),
+       "sites.csv:2: site name \"A\\x00B\" holds a control character (tab, carriage return, "
+       "NUL, escape, ...)"},
+      {"name,x,y,z\n\x1B[2J,1,2,3\n",
+       "sites.csv:2: site name \"\\x1B[2J\" holds a control character (tab, carriage return, "
+       "NUL, escape, ...)"},
+      {"name,x,y,z\nA,1,\x1B[2J,3\n",
+       "sites.csv:2: y of site A: \"\\x1B[2J\" is not a finite number"},
+      {"\x1B[2Jname,x,y,z\n",
+       "sites.csv:1: expected the header name,x,y,z or name,x,y,z,vs30, found \"\\x1B[2Jname,x,y,"
+       "z\""},
   };
   for (const auto& c : cases) {
     try {
@@ -63,6 +82,39 @@ TEST(EnsembleSites, BadFilesNameTheLine) {
       EXPECT_EQ(f.status, Exit::input) << c.text;
       EXPECT_EQ(std::string(f.what()), c.message) << c.text;
     }
+  }
+}
+
+// Numbers as spreadsheets and users write them: a leading '+' (once refused as not a number)
+// and a value below the smallest double (once called not finite), which reads as its nearest
+// double, as every decimal does.
+TEST(EnsembleSites, NumbersWithAPlusSignOrBelowTheSmallestDouble) {
+  const std::vector<Site> s = read("name,x,y,z,vs30\nA,+15000,1e-400,-1e-400,+760\n");
+  ASSERT_EQ(s.size(), 1u);
+  EXPECT_EQ(s[0].x, 15000);
+  EXPECT_EQ(s[0].y, 0);
+  EXPECT_EQ(s[0].z, 0);
+  EXPECT_EQ(s[0].vs30, 760);
+  for (const char* bad : {"++1", "+-1", "+", "1e400", "-1e400"}) {
+    try {
+      read(std::string("name,x,y,z\nA,") + bad + ",0,0\n");
+      ADD_FAILURE() << "accepted: " << bad;
+    } catch (const Failure& f) {
+      EXPECT_EQ(std::string(f.what()),
+                std::string("sites.csv:2: x of site A: \"") + bad + "\" is not a finite number");
+    }
+  }
+}
+
+// A folder given as the sites file was reported as an empty file.
+TEST(EnsembleSites, AFolderIsNotASitesFile) {
+  const std::string folder = ::testing::TempDir();
+  try {
+    read_sites(folder);
+    ADD_FAILURE() << "accepted the folder " << folder;
+  } catch (const Failure& f) {
+    EXPECT_EQ(f.status, Exit::input);
+    EXPECT_EQ(std::string(f.what()), folder + ": is a folder; --sites takes a file of sites");
   }
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <span>
@@ -139,6 +140,47 @@ TEST(Bssa14, SigmasAgreeWithTheAuthorsProgram) {
       EXPECT_NEAR(model.predict(eq, site, measures[i]).sigma, v[6 + i], 6e-5);
     }
   }
+}
+
+// The split of sigma into tau and phi: at M <= 4.5 and M >= 5.5, Rjb below R1 and Vs30 above
+// V2 the paper's tau1, phi1 and tau2, phi2 of PGA and PGV (Boore et al., 2014, table of
+// coefficients); everywhere (the rows of the authors' program above, with the distance and Vs30
+// terms of phi) tau^2 + phi^2 = sigma^2 at the tabulated periods; a model that gives the total
+// alone leaves them NaN.
+TEST(Bssa14, TauAndPhiAreThePublishedParts) {
+  const Bssa14 model;
+  Site site;
+  site.distances.rjb = 10;
+  site.vs30 = 760;
+  const struct {
+    Quantity q;
+    double mw, tau, phi;
+  } cases[] = {{Quantity::pga, 4.0, 0.398, 0.695},
+               {Quantity::pga, 7.0, 0.348, 0.495},
+               {Quantity::pgv, 4.0, 0.401, 0.644},
+               {Quantity::pgv, 7.0, 0.346, 0.552}};
+  for (const auto& c : cases) {
+    const Prediction p = model.predict(scenario(c.mw, 0), site, {c.q, 0});
+    EXPECT_NEAR(p.tau, c.tau, 1e-12) << c.mw;
+    EXPECT_NEAR(p.phi, c.phi, 1e-12) << c.mw;
+  }
+  const std::vector<Measure> measures = header_measures();
+  for (const char* line : sigmas) {
+    const std::vector<double> v = split_numbers(line);
+    Site s;
+    s.distances.rjb = v[2];
+    s.vs30 = v[3];
+    for (const Measure& m : measures) {
+      const Prediction p = model.predict(scenario(v[0], v[1]), s, m);
+      const auto table = Bssa14::periods();
+      if (m.quantity != Quantity::psa ||
+          std::find(table.begin(), table.end(), m.period) != table.end()) {
+        EXPECT_NEAR(p.tau * p.tau + p.phi * p.phi, p.sigma * p.sigma, 1e-12) << line;
+      }
+    }
+  }
+  const Prediction sm = SiMidorikawa1999().predict(scenario(7, 0), site, {Quantity::pga, 0});
+  EXPECT_TRUE(std::isnan(sm.tau) && std::isnan(sm.phi));
 }
 
 TEST(Bssa14, SupportsPeriodsOfTheTableOnly) {

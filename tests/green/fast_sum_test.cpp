@@ -14,7 +14,9 @@
 #include <sstream>
 #include <string>
 
+#include "fmtio/run_context.h"
 #include "green/hkqvw.h"
+#include "green/synthesize.h"
 #include "support/run_folder.h"
 
 namespace duvore {

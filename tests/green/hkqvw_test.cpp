@@ -16,6 +16,7 @@
 #endif
 
 #include "driver/exit_status.h"
+#include "fmtio/run_context.h"
 #include "fmtio/stop.h"
 #include "green/ffunction.h"
 #include "support/temp_folder.h"

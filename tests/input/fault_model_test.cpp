@@ -6,7 +6,7 @@
 #include <sstream>
 
 #include "model/derived.h"
-#include "source/ran0.h"
+#include "random/ran0.h"
 #include "support/run_folder.h"
 
 namespace duvore {

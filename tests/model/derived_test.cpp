@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <complex>
+#include <limits>
 
 #include "model/constants.h"
 
@@ -55,6 +58,77 @@ TEST(Derived, SeparationFromAPointToASubfault) {
   EXPECT_EQ(s.rr, 13000);  // the 3-4-12-13 box
   EXPECT_EQ(s.rz, 12000);
   EXPECT_EQ(hypocentral_distance({0, 0, 0}, {3000, 4000, 12000}), 13000);
+}
+
+// A point within the tolerance of a centre is at it: 0.1 m covers a centre copied from the
+// listing's one decimal; a ten-thousandth of the smaller side takes over for large sub-faults.
+TEST(Derived, PointsWithinTheToleranceOfACentreAreAtIt) {
+  Model m = two_subfaults();
+  m.flt.xs = {1000, 5000};
+  m.flt.ys = {-1.148e-13, 0};
+  m.flt.zs = {15125, 0};
+  EXPECT_EQ(centre_tolerance(m.flt), 0.1);  // 1e-4 * 987.25 is less
+  const struct {
+    Point p;
+    int is;
+    bool at;
+  } cases[] = {
+      {{1000, 0, 15125}, 0, true},           // the printed centre of a vertical fault
+      {{1000.05, 0.05, 15124.95}, 0, true},  // the listing's rounding in every coordinate
+      {{1000, 0.1001, 15125}, 0, false},     // just beyond
+      {{1000, 0, 15125}, 1, false},          // another sub-fault's centre
+      {{1e300, 0, 0}, 0, false},             // not finite: the checks say so on their own
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(at_subfault_centre(m.flt, c.is, c.p), c.at) << c.p.x << " " << c.p.y << " " << c.p.z;
+  m.flt.sublength = 3750;
+  m.flt.subwidth = 3750;
+  EXPECT_EQ(centre_tolerance(m.flt), 0.375);
+  EXPECT_TRUE(at_subfault_centre(m.flt, 0, {1000.3, 0, 15125}));
+}
+
+// The least peak acceleration is the root mean square of the real record whose Fourier
+// coefficients the spectra are, summed here sample by sample over one period (2 nom samples:
+// the discrete form of Parseval's theorem holds exactly on them, so they agree to rounding,
+// 1e-12), and the record's peak is not below it.
+TEST(Derived, LeastPeakAccelerationIsTheRootMeanSquareOfTheRecord) {
+  const int nom = 16;
+  Freq freq;
+  freq.dom = 0.3;
+  freq.iom1 = 1;
+  freq.nom = nom;
+  Spectra a;
+  a.allocate_spectra(nom, 2);
+  for (int k = 1; k <= nom; ++k) {
+    // Point 1 in x, z quiet; the Nyquist coefficient of a real record is real.
+    const double im = k == nom ? 0.0 : std::cos(1.3 * k);
+    a.gx(k, 1, 0) = cplx(std::sin(0.7 * k) * 40, im * 25);
+    a.gy(k, 1, 0) = cplx(k == 3 ? 1.0 : 0.0, 0);
+  }
+  const double period = constants::two_pi / freq.dom;
+  const int n = 2 * nom;
+  double sum = 0, peak = 0;
+  for (int j = 0; j < n; ++j) {
+    const double t = period * j / n;
+    double v = 0;
+    for (int k = 1; k <= nom; ++k) {
+      const cplx e = a.gx(k, 1, 0) * std::exp(cplx(0, k * freq.dom * t));
+      v += (k == nom ? 1.0 : 2.0) * e.real() / period;
+    }
+    sum += v * v;
+    peak = std::max(peak, std::abs(v));
+  }
+  const double rms = std::sqrt(sum / n);
+  const double least = least_peak_acceleration(freq, a, 1);
+  EXPECT_NEAR(least, rms, 1e-12 * rms);
+  EXPECT_LE(least, peak);
+  EXPECT_EQ(least_peak_acceleration(freq, a, 0), 0);
+  // A spectrum that is not finite gives a least peak that is not finite, and one near the top
+  // of the range of a double still a finite one.
+  a.gz(5, 0, 0) = cplx(1e300, 1e300);
+  EXPECT_TRUE(std::isfinite(least_peak_acceleration(freq, a, 0)));
+  a.gz(6, 0, 0) = cplx(std::numeric_limits<double>::infinity(), 0);
+  EXPECT_FALSE(std::isfinite(least_peak_acceleration(freq, a, 0)));
 }
 
 }  // namespace

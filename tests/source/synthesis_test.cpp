@@ -12,8 +12,8 @@
 #include <random>
 #include <vector>
 
+#include "random/ran0.h"
 #include "source/fft.h"
-#include "source/ran0.h"
 
 namespace duvore {
 namespace {

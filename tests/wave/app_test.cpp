@@ -9,6 +9,8 @@
 #include <fstream>
 #include <numbers>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "gmpe/bssa14.h"
 #include "gmpe/si_midorikawa_1999.h"
@@ -488,6 +490,49 @@ TEST(DuvoreWave, WarningsSiteTablesAndTheTimeStep) {
     const std::string text = read_file(folder / "w2" / "point-001.csv");
     EXPECT_NE(text.find("dt = 0.05 s"), std::string::npos);
     EXPECT_NE(text.find("# time step: recovered from the result file's dom"), std::string::npos);
+  }
+}
+
+// A newcomer's first run: the options tools/example.sh gives duvore-wave (read from the
+// script's command line) start the shipped example at rest at every point. A corner of 0.1 Hz,
+// whose precursor reaches before the first arrivals at points 1 and 2 (2 to 3 s into the
+// record), makes the tool warn and say what to do. The example's result file and listing are
+// the golden ones (tests/golden/example).
+TEST(DuvoreWave, TheShippedExampleStartsAtRest) {
+  TempFolder folder;
+  const fs::path golden = fs::path(DUVORE_SOURCE_DIR) / "tests" / "golden" / "example";
+  for (const char* name : {"grfault.axyz", "fort.10"}) fs::copy_file(golden / name, folder / name);
+  const std::string file = (folder / "grfault.axyz").string();
+
+  std::istringstream script(read_file(fs::path(DUVORE_SOURCE_DIR) / "tools" / "example.sh"));
+  const std::string command = "build/duvore-wave run/grfault.axyz";
+  std::vector<std::string> args = {file};
+  std::string line;
+  while (std::getline(script, line))
+    if (line.starts_with(command)) {
+      std::istringstream words(line.substr(command.size()));
+      for (std::string w; words >> w;) args.push_back(w);
+      break;
+    }
+  ASSERT_FALSE(line.empty()) << "no line \"" << command << " ...\" in tools/example.sh";
+  {
+    std::ostringstream console, warnings;
+    run_wave(parse_options(args), console, warnings);
+    EXPECT_EQ(warnings.str(), "");
+    EXPECT_NE(console.str().find("point 3/3"), std::string::npos) << console.str();
+  }
+  {
+    std::ostringstream console, warnings;
+    run_wave(parse_options({file, "--highpass", "0.1", "-o", (folder / "w01").string()}), console,
+             warnings);
+    EXPECT_NE(warnings.str().find("does not start at rest at point(s) 1, 2 ("), std::string::npos)
+        << warnings.str();
+    EXPECT_NE(warnings.str().find("high-pass at 0.1 Hz reaches before the first arrival"),
+              std::string::npos)
+        << warnings.str();
+    EXPECT_NE(warnings.str().find("To start at rest, raise the --highpass corner"),
+              std::string::npos)
+        << warnings.str();
   }
 }
 

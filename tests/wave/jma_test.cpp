@@ -6,6 +6,7 @@
 #include <numbers>
 
 #include "wave/intensity.h"
+#include "wave/report.h"
 #include "wave/waveform.h"
 
 namespace duvore::wave {
@@ -101,6 +102,23 @@ TEST(JmaIntensity, RoundingAndClasses) {
   // I = 2 log10(a) + 0.94: a = 100 cm/s^2 gives 4.94.
   EXPECT_NEAR(jma_intensity(100), 4.94, 1e-15);
   EXPECT_TRUE(std::isinf(jma_intensity(0)));
+}
+
+// Regression: motion that underflows to a level of 0 wrote "-Infinity" intensities into
+// intensity.csv with status 0; the fields are empty now, the level 0 and the class "0".
+TEST(JmaIntensity, ZeroMotionLeavesTheIntensityFieldsEmpty) {
+  PointMeasures p;
+  p.jma_level = 0;
+  p.jma_computed = jma_intensity(p.jma_level);
+  p.jma_reported = jma_reported(p.jma_computed);
+  p.jma_class = jma_class(p.jma_reported);
+  std::string table;
+  append_measures_csv(table, {}, {p}, unit_scale(Units::m));
+  EXPECT_NE(table.find("\n1,JMA,,,,0.0000000E+00,,,0\n"), std::string::npos) << table;
+  EXPECT_EQ(table.find("Inf"), std::string::npos) << table;
+  std::string number;
+  append_number(number, std::nan(""));
+  EXPECT_EQ(number, "");
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // The generator against values worked out from Park and Miller's recurrence and the mask.
-#include "source/ran0.h"
+#include "random/ran0.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "source/ran0.h"
+#include "random/ran0.h"
 
 namespace duvore {
 
