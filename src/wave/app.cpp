@@ -58,6 +58,10 @@ const char* const usage_text =
     "                      gmpe-distance.png. The fault and the points come from the input file\n"
     "  --vs30 V            Vs30 (m/s) for the models (default: the shipped site table's, or 760)\n"
     "  --input FILE        the run's input file (default: varnak2x-in.csv beside the result file)\n"
+    "  --origin LON,LAT    the input file's x = y = 0 on the WGS84 ellipsoid (x north, y east;\n"
+    "                      transverse Mercator about LON, points within 300 km): points.csv\n"
+    "                      (x, y, z, lon, lat of every point from the input file), and lon,\n"
+    "                      lat in the headers of the point tables and the titles of the plots\n"
     "  -h, --help          this text\n"
     "\n"
     "Outputs, per observation point NNN: point-NNN.csv (time, acceleration, velocity,\n"
@@ -94,6 +98,11 @@ std::string format(const char* f, double v) {
   char buf[64];
   std::snprintf(buf, sizeof buf, f, v);
   return buf;
+}
+
+// "lon 137.05, lat 35.05" to six decimals (0.1 m).
+std::string lonlat_text(const geo::LonLat& p) {
+  return format("lon %.6f", p.lon) + format(", lat %.6f", p.lat);
 }
 
 void write_output(const fs::path& path, const std::string& text) {
@@ -139,6 +148,14 @@ Options parse_options(const std::vector<std::string>& args) {
       const double k = parse_number(a, value());
       if (!(k >= 0 && k < 1)) throw UsageError("--kappa: expected 0 <= K < 1 s, found " + args[i]);
       o.kappa = k;
+    } else if (a == "--origin") {
+      const std::string& v = value();
+      try {
+        o.origin = geo::parse_origin(v);
+        const geo::Frame frame(*o.origin);
+      } catch (const geo::GeoError& e) {
+        throw UsageError(e.what());
+      }
     } else if (a == "--gmpe") {
       o.gmpe = true;
     } else if (a == "--vs30") {
@@ -380,10 +397,10 @@ void run_wave(const Options& options, std::ostream& out, std::ostream& warnings)
   corrections.highpass = options.highpass;
   corrections.lowpass = options.lowpass;
 
-  // The scenario: needed for --gmpe, and looked at for --kappa.
+  // The scenario: needed for --gmpe and --origin, and looked at for --kappa.
   std::optional<GmpeScenario> scenario;
   const std::string input = input_path(options);
-  if (options.gmpe) {
+  if (options.gmpe || options.origin) {
     scenario = gmpe_scenario(read_input(input, warnings));
     if (static_cast<int>(scenario->points.size()) != r.nob)
       throw WaveError(input + ": " + std::to_string(scenario->points.size()) +
@@ -411,6 +428,20 @@ void run_wave(const Options& options, std::ostream& out, std::ostream& warnings)
                << format("%g", scenario->lowest_fmax) << " Hz, below the Nyquist frequency "
                << format("%g", nyquist)
                << " Hz) both take out high frequencies: the loss is counted twice\n";
+  }
+  // The points on the Earth (--origin).
+  std::vector<geo::LonLat> lonlat;
+  if (options.origin) {
+    const geo::Frame frame(*options.origin);
+    for (std::size_t i = 0; i < scenario->points.size(); ++i) {
+      const gmpe::Point& p = scenario->points[i];
+      try {
+        frame.check_in_range({p.x, p.y}, input + ": observation point " + std::to_string(i + 1));
+      } catch (const geo::GeoError& e) {
+        throw WaveError(e.what());
+      }
+      lonlat.push_back(frame.to_lonlat({p.x, p.y}));
+    }
   }
   if (options.gmpe && !options.free_surface)
     warnings << "duvore-wave: warning: --gmpe without --free-surface compares the full-space "
@@ -466,7 +497,8 @@ void run_wave(const Options& options, std::ostream& out, std::ostream& warnings)
     if (!starts_at_rest(m)) moving += (moving.empty() ? "" : ", ") + std::to_string(point);
 
     std::vector<std::string> point_header = header;
-    point_header.push_back("observation point " + std::to_string(point));
+    point_header.push_back("observation point " + std::to_string(point) +
+                           (lonlat.empty() ? std::string() : " at " + lonlat_text(lonlat[iob])));
     std::string text;
     append_motion_csv(text, point_header, m, scale);
     write_output(dir / (stem + ".csv"), text);
@@ -500,7 +532,9 @@ void run_wave(const Options& options, std::ostream& out, std::ostream& warnings)
       }
     }
     plot_motion((dir / (stem + ".png")).string(), m, scale,
-                "observation point " + std::to_string(point) + " (" + options.result_file + ")",
+                "observation point " + std::to_string(point) +
+                    (lonlat.empty() ? std::string() : " at " + lonlat_text(lonlat[iob])) + " (" +
+                    options.result_file + ")",
                 notes);
 
     const double elapsed =
@@ -525,6 +559,20 @@ void run_wave(const Options& options, std::ostream& out, std::ostream& warnings)
   std::string written =
       "point-NNN.csv, .sac, .AT2, .png, intensity.csv, response-spectra.csv, "
       "response-spectra.png";
+  if (!lonlat.empty()) {
+    text = "# " + header[0] + "\n# points of " + input + "; x = y = 0 at lon,lat " +
+           geo::origin_text(*options.origin) +
+           " (WGS84), x north, y east, transverse Mercator about the origin's meridian\n"
+           "point,x(m),y(m),z(m),lon,lat\n";
+    for (std::size_t i = 0; i < lonlat.size(); ++i) {
+      const gmpe::Point& p = scenario->points[i];
+      text += std::to_string(i + 1) + "," + format("%.17g", p.x) + "," + format("%.17g", p.y) +
+              "," + format("%.17g", p.z) + "," + format("%.9f", lonlat[i].lon) + "," +
+              format("%.9f", lonlat[i].lat) + "\n";
+    }
+    write_output(dir / "points.csv", text);
+    written += ", points.csv";
+  }
   if (scenario && options.gmpe) {
     const double vs30 = options.vs30 ? *options.vs30 : site_vs30 ? *site_vs30 : 760;
     const std::string vs30_source = options.vs30 ? "--vs30"
