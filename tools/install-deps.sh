@@ -8,6 +8,8 @@ packages+=(libplplot-dev plplot-driver-cairo pkg-config libpng-dev)
 packages+=(libopenmpi-dev openmpi-bin)
 # Sites in longitude and latitude (--origin): GeographicLib's transverse Mercator projection.
 packages+=(libgeographiclib-dev)
+# duvore-ensemble --waveforms writes HDF5; the tests read it back with h5py.
+packages+=(libhdf5-dev python3-h5py)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

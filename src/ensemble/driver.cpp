@@ -116,6 +116,7 @@ std::unique_ptr<Setup> prepare(const Options& o, std::ostream& warnings) {
   corrections.lowpass = o.lowpass;
   s->measurer = std::make_unique<Measurer>(std::move(corrections), o.damping, f.listing);
   if (o.fit_kappa) s->measurer->fit_kappa(kappa_grid(s->measurer->periods()));
+  if (!o.waveforms.empty()) s->measurer->keep_waveforms(2 * f.nom);
   info.options = &o;
   info.facts = &f;
   s->run_json = run_json(info);
@@ -182,6 +183,7 @@ FolderState prepare_folder(const Options& o, const Setup& s, const Plan& plan, c
       for (const char* name : kappa_output_names) all = all && fs::exists(dir / name, ec);
     if (o.origin)
       for (const char* name : geo_output_names) all = all && fs::exists(dir / name, ec);
+    if (!o.waveforms.empty()) all = all && fs::exists(o.waveforms, ec);
     if (all) return FolderState::complete;
     // Outputs are missing: the run is done again, and run.json, which marks a complete run,
     // goes until it is.
@@ -197,6 +199,7 @@ FolderState prepare_folder(const Options& o, const Setup& s, const Plan& plan, c
       for (const char* output : names)
         if (name.rfind(std::string(output) + ".tmp", 0) == 0) fs::remove(e.path(), ec);
   }
+  if (!o.waveforms.empty()) fs::remove(o.waveforms + ".tmp", ec);
   fs::create_directories(parts, ec);
   if (ec || !fs::is_directory(parts))
     throw output_error(parts.string() + ": cannot create the folder");
@@ -413,12 +416,31 @@ void write_outputs(const Options& o, const Setup& s, const Plan& plan, const fs:
                   std::to_string(s.sites.size()) + " sites",
               "corrections: " + wave::describe_corrections(s.measurer->corrections()),
               units_text(a.scale, o.damping)};
+  std::optional<WaveformFile> waveforms;
+  if (!o.waveforms.empty()) {
+    WaveformInfo w;
+    w.first = o.first;
+    w.realizations = o.realizations;
+    w.samples = s.measurer->waveform_samples();
+    wave::ResultSpectra grid;
+    grid.nom = f.nom;
+    grid.dom = as_result_dom(f.dom);
+    w.dt = wave::exact_time_step(grid, f.listing).dt;
+    w.corrections = wave::describe_corrections(s.measurer->corrections());
+    w.sites = &s.sites;
+    w.lonlat = &s.lonlat;
+    if (o.origin) w.origin = geo::origin_text(*o.origin);
+    w.description = a.header;
+    waveforms.emplace(o.waveforms, w);
+    a.waveforms = &*waveforms;
+  }
   std::optional<GmpeComparison> comparison;
   if (o.gmpe) {
     comparison.emplace(f.gmpe, s.sites, o.vs30, *s.measurer);
     a.gmpe = &*comparison;
   }
   const Medians medians = write_tables(a);
+  if (waveforms) waveforms->commit();
   write_text(dir / "sitemesh.csv", sitemesh_csv(s.sites, s.lonlat));
 
   const wave::Corrections& c = s.measurer->corrections();

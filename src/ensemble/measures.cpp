@@ -1,5 +1,6 @@
 #include "ensemble/measures.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -165,7 +166,15 @@ void Measurer::measure(const wave::ResultSpectra& spectra, std::vector<double>& 
     try {
       const auto point = wave::point_spectra(spectra, iob, wave::SignConvention::minus_iwt, {});
       double* out = values.data() + static_cast<std::size_t>(iob) * width;
-      site_values(wave::measure_point(synthesis.motion(point), periods_, damping_), out);
+      const wave::Motion motion = synthesis.motion(point);
+      site_values(wave::measure_point(motion, periods_, damping_), out);
+      if (waveform_samples_ > 0) {
+        double* acc = out + waveform_offset();
+        for (const std::vector<double>& c : motion.acc) {
+          std::copy_n(c.begin(), std::min<std::size_t>(c.size(), waveform_samples_), acc);
+          acc += waveform_samples_;
+        }
+      }
       if (kappa) kappa->measure(point, out + columns_.size());
     } catch (...) {
       const std::lock_guard<std::mutex> lock(failure_mutex);

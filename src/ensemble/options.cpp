@@ -61,6 +61,9 @@ const char* const usage_text =
     "                      4.0 5.0. Give exactly the IMTs of the loss model: the OpenQuake\n"
     "                      engine pairs them with the file's by position after sorting both\n"
     "                      by period, not by name\n"
+    "  --waveforms FILE.h5 the corrected acceleration (x, y, z, m/s2, float32) of every\n"
+    "                      realization and site in one HDF5 file, with the site table, dt,\n"
+    "                      units, corrections and the run's description\n"
     "Work and outputs:\n"
     "  --block N           sites per task (default 64); the outputs do not depend on it\n"
     "  -o DIR              output folder (default: the folder \"ensemble\" beside the input)\n"
@@ -178,6 +181,9 @@ Options parse_options(const std::vector<std::string>& args) {
       const double v = parse_number(a, value());
       if (!(v > 0)) throw usage_error("--vs30: expected a velocity > 0 m/s, found " + args[i]);
       o.vs30 = v;
+    } else if (a == "--waveforms") {
+      o.waveforms = value();
+      if (o.waveforms.empty()) throw usage_error("--waveforms: empty file name");
     } else if (a == "--gmf-imts") {
       o.gmf_imts = parse_gmf_imts(value(), wave::standard_periods());
     } else if (a == "--block") {

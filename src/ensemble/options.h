@@ -51,6 +51,8 @@ struct Options {
   std::optional<geo::LonLat> origin;
   // --gmf-imts; default_gmf_imts when not given.
   std::vector<GmfImt> gmf_imts;
+  // --waveforms: the HDF5 file of the corrected acceleration; empty: none.
+  std::string waveforms;
 };
 
 // Sites per task when --block is not given: small enough that a block's spectra and time

@@ -234,6 +234,8 @@ Medians write_tables(const Assembly& a) {
         }
         t += '\n';
         measures.row_done();
+        if (a.waveforms)
+          a.waveforms->write(task.realization - plan.first(), site, v + m.waveform_offset());
         g.append(event).append(",").append(id);
         for (const GmfColumn& c : gmf) {
           g += ',';
@@ -439,6 +441,7 @@ std::string run_json(const RunInfo& info) {
   }
   j += "]";
   if (o.fit_kappa) j += ", \"fit_kappa\": true";
+  if (!o.waveforms.empty()) j += ", \"waveforms\": true";
   j += "},\n  \"seeds\": {\"input\": {\"phase\": " + std::to_string(f.seeds.phase) +
        ", \"rupture\": " + std::to_string(f.seeds.rupture) +
        "}, \"draws_per_realization\": " + std::to_string(f.draws_per_realization) +

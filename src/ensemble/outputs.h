@@ -15,6 +15,7 @@
 #include "ensemble/plan.h"
 #include "ensemble/simulation_link.h"
 #include "ensemble/sites.h"
+#include "ensemble/waveforms_h5.h"
 #include "geo/frame.h"
 
 namespace duvore::ensemble {
@@ -63,6 +64,8 @@ struct Assembly {
   std::vector<GmfImt> gmf_imts;  // the columns of gmf-data.csv
   // With --origin, the longitude and latitude of every site: sites.geojson is written too.
   const std::vector<geo::LonLat>* lonlat = nullptr;
+  // With --waveforms, the file the records go to, realization by realization.
+  WaveformFile* waveforms = nullptr;
   std::vector<std::string> header;  // comment lines of the two large tables
   GmpeComparison* gmpe = nullptr;   // given every site's realizations, with --gmpe
 };
