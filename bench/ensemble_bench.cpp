@@ -92,10 +92,11 @@ Stages time_stages(const fs::path& input, int block, int blocks) {
   std::ostringstream warnings;
   const Simulation sim(input.string(), warnings);
   const ScenarioFacts& f = sim.facts();
-  const Measurer measurer(duvore::wave::Corrections{}, 0.05, f.listing);
+  const Measurer measurer(duvore::wave::Corrections{}, 0.05, f.listing, f.nom,
+                          as_result_dom(f.dom));
   Stages s;
   auto t0 = Clock::now();
-  const RealizationPtr r = sim.realize(realization_seeds(f.seeds, 1, f.draws_per_realization));
+  const RealizationPtr r = sim.realize(1, realization_seeds(f.seeds, 1, f.draws_per_realization));
   s.realize = seconds_since(t0);
   std::vector<double> values;
   for (int b = 0; b < blocks; ++b) {

@@ -9,7 +9,8 @@ duvore_library(ensemble SOURCES comm.cpp driver.cpp geography.cpp geometry.cpp g
                                 measures.cpp options.cpp outputs.cpp parts.cpp plan.cpp seeds.cpp
                                 sha256.cpp simulation_link.cpp sites.cpp statistics.cpp
                                 waveforms_h5.cpp
-               DEPENDS duvore_core duvore_wave duvore_gmpe duvore_geo duvore_fmtio duvore_model)
+               DEPENDS duvore_core duvore_wave duvore_gmpe duvore_geo duvore_variation duvore_fmtio
+                       duvore_model)
 # --waveforms writes HDF5 with Debian's library (libhdf5-dev, the serial build: rank 0 alone
 # writes the file).
 pkg_check_modules(DUVORE_HDF5 IMPORTED_TARGET hdf5-serial)
@@ -50,7 +51,8 @@ if(DUVORE_TESTS)
   duvore_tests(ensemble SOURCES distribution_test.cpp ensemble_test.cpp geometry_test.cpp
                                geography_test.cpp options_test.cpp outputs_test.cpp
                                realization_zero_test.cpp seeds_test.cpp sigma_split_test.cpp
-                               sites_test.cpp kappa_fit_test.cpp waveforms_test.cpp
+                               sites_test.cpp kappa_fit_test.cpp variation_test.cpp
+                               waveforms_test.cpp
                DEPENDS duvore_ensemble duvore_driver)
   target_compile_definitions(test_ensemble PRIVATE
     DUVORE_ENSEMBLE_EXECUTABLE="$<TARGET_FILE:duvore-ensemble>"

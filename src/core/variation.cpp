@@ -7,6 +7,7 @@
 #include "fmtio/transcript.h"
 #include "input/fault_model.h"
 #include "input/input_checks.h"
+#include "input/input_writer.h"
 #include "model/derived.h"
 
 namespace duvore {
@@ -16,23 +17,32 @@ std::uint64_t variation_key(const Scenario& s) {
          (static_cast<std::uint64_t>(static_cast<std::uint32_t>(s.fault.idumdtime)) << 32);
 }
 
-double realization_stress_factor(const Scenario& s, const VariationSpec& spec, int realization) {
-  if (!spec.vary.stress) return 1;
-  const random::CounterRandom g(variation_key(s));
-  return variation::stress_factor(g, static_cast<std::uint32_t>(realization), spec.stress_sigma_ln);
+RuptureVariation::RuptureVariation(const Scenario& s, const VariationSpec& spec)
+    : s_(s), spec_(spec), random_(variation_key(s)) {
+  if (spec_.vary.slip) {
+    const Model& m = s.model;
+    slip_factor_ =
+        variation::correlation_factor(variation::mai_beroza_2002(moment_magnitude(s.summary.sm0)),
+                                      m.iflt.nl, m.iflt.nw, m.flt.sublength, m.flt.subwidth);
+  }
 }
 
-Scenario varied_scenario(const Scenario& s, const VariationSpec& spec, int realization,
-                         std::int32_t idumdtime) {
-  if (!spec.vary.any()) return with_rupture_seed(s, idumdtime);
-  const random::CounterRandom g(variation_key(s));
+double RuptureVariation::stress_factor(int realization) const {
+  if (!spec_.vary.stress) return 1;
+  return variation::stress_factor(random_, static_cast<std::uint32_t>(realization),
+                                  spec_.stress_sigma_ln);
+}
+
+Scenario RuptureVariation::realization(int realization, std::int32_t idumdtime) const {
+  if (!spec_.vary.any()) return with_rupture_seed(s_, idumdtime);
+  const random::CounterRandom& g = random_;
   const auto r = static_cast<std::uint32_t>(realization);
-  Scenario v = s;
+  Scenario v = s_;
   Model& m = v.model;
   FaultInput& in = v.fault;
   const auto nf = static_cast<std::size_t>(m.iflt.nf);
 
-  if (spec.vary.hypocentre) {
+  if (spec_.vary.hypocentre) {
     // The point at the drawn fractions, formed as the sub-fault centres are formed: the width
     // runs up-dip from the fault origin on the deepest edge.
     const variation::FaultFractions f = variation::draw_hypocentre(g, r);
@@ -44,19 +54,16 @@ Scenario varied_scenario(const Scenario& s, const VariationSpec& spec, int reali
     m.hypo.zh = in.zflt - std::tan(m.flt.dip) * dc;
   }
 
-  if (spec.vary.slip) {
-    const variation::VonKarman model = variation::mai_beroza_2002(moment_magnitude(s.summary.sm0));
-    const std::vector<double> factor =
-        variation::correlation_factor(model, m.iflt.nl, m.iflt.nw, m.flt.sublength, m.flt.subwidth);
-    const std::vector<double> field = variation::correlated_field(factor, m.iflt.nf, g, r);
-    m.flt.slip = variation::varied_slip(s.model.flt.slip, field, variation::slip_cov);
+  if (spec_.vary.slip) {
+    const std::vector<double> field = variation::correlated_field(slip_factor_, m.iflt.nf, g, r);
+    m.flt.slip = variation::varied_slip(s_.model.flt.slip, field, variation::slip_cov);
     // The sum as the input stage forms it, in reading order.
     in.fdsum = 0;
     for (std::size_t k = 0; k < nf; ++k) in.fdsum = in.fdsum + m.flt.slip[k];
   }
 
-  if (spec.vary.stress) {
-    const double factor = variation::stress_factor(g, r, spec.stress_sigma_ln);
+  if (spec_.vary.stress) {
+    const double factor = stress_factor(realization);
     // A sub-fault with a stress drop gets its corner frequency from it; one without keeps the
     // corner frequency given, scaled as the omega-squared model scales it, fc ~ stress^(1/3).
     const double fc_factor = std::cbrt(factor);
@@ -73,6 +80,11 @@ Scenario varied_scenario(const Scenario& s, const VariationSpec& spec, int reali
   fmtio::SilentTranscript silent;
   check_fault_model(silent, m, in);
   return v;
+}
+
+std::string scenario_as_input(const Scenario& s, std::span<const Point> points,
+                              std::int32_t phase_state, const std::vector<std::string>& comments) {
+  return format_input(s, points, phase_state, comments);
 }
 
 RuptureFacts rupture_facts(const Scenario& s, double stress_factor) {

@@ -8,6 +8,9 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
 
 #include "model/model.h"
 #include "variation/rupture_variation.h"
@@ -32,17 +35,37 @@ struct RuptureFacts {
 // set of ruptures.
 std::uint64_t variation_key(const Scenario& s);
 
-// Realization `realization` of `s` with the rupture-time stream at state `idumdtime`: the
-// varied scenario when spec.vary names anything, else s with that state (with_rupture_seed).
-// Throws RunStop for what the program stops on in its fault model, std::runtime_error if the
-// slip field cannot be drawn.
-Scenario varied_scenario(const Scenario& s, const VariationSpec& spec, int realization,
-                         std::int32_t idumdtime);
+// The realizations of a scenario's rupture. Holds what all realizations share (the Cholesky
+// factor of the slip field's correlation matrix); the scenario must outlive it.
+class RuptureVariation {
+ public:
+  // Throws std::runtime_error if the slip varies and its correlation matrix cannot be factored.
+  RuptureVariation(const Scenario& s, const VariationSpec& spec);
+
+  // Realization `realization` with the rupture-time stream at state `idumdtime`: the varied
+  // scenario when the spec names anything, else the scenario with that state (as
+  // with_rupture_seed). Throws RunStop for what the program stops on in its fault model.
+  Scenario realization(int realization, std::int32_t idumdtime) const;
+
+  // The stress factor a realization draws (1 when the stress drop does not vary).
+  double stress_factor(int realization) const;
+
+  const VariationSpec& spec() const { return spec_; }
+
+ private:
+  const Scenario& s_;
+  VariationSpec spec_;
+  random::CounterRandom random_;
+  std::vector<double> slip_factor_;  // empty unless the slip varies
+};
+
+// A scenario (a realization's) as the text of an input file with `points` as its observation
+// points and `phase_state` as its phase seed (input/input_writer.h, format_input; the same
+// exceptions).
+std::string scenario_as_input(const Scenario& s, std::span<const Point> points,
+                              std::int32_t phase_state, const std::vector<std::string>& comments);
 
 // The facts of a scenario's rupture; `stress_factor` is reported as given.
 RuptureFacts rupture_facts(const Scenario& s, double stress_factor);
-
-// The stress factor a realization draws (1 when the stress drop does not vary).
-double realization_stress_factor(const Scenario& s, const VariationSpec& spec, int realization);
 
 }  // namespace duvore

@@ -51,7 +51,7 @@ std::string file_name(const std::string& path) { return fs::path(path).filename(
 
 std::unique_ptr<Setup> prepare(const Options& o, std::ostream& warnings) {
   auto s = std::make_unique<Setup>();
-  s->simulation = std::make_unique<Simulation>(o.input_file, warnings);
+  s->simulation = std::make_unique<Simulation>(o.input_file, warnings, o.vary, o.stress_sigma_ln);
   const ScenarioFacts& f = s->simulation->facts();
   RunInfo& info = s->info;
   info.version = DUVORE_VERSION;
@@ -114,9 +114,15 @@ std::unique_ptr<Setup> prepare(const Options& o, std::ostream& warnings) {
   }
   corrections.highpass = o.highpass;
   corrections.lowpass = o.lowpass;
-  s->measurer = std::make_unique<Measurer>(std::move(corrections), o.damping, f.listing);
+  s->measurer = std::make_unique<Measurer>(std::move(corrections), o.damping, f.listing, f.nom,
+                                           as_result_dom(f.dom));
   if (o.fit_kappa) s->measurer->fit_kappa(kappa_grid(s->measurer->periods()));
   if (!o.waveforms.empty()) s->measurer->keep_waveforms(2 * f.nom);
+  if (!o.free_surface)
+    warnings << "duvore-ensemble: warning: without --free-surface, gmf-data.csv (for hazard "
+                "tools)"
+             << (o.gmpe ? " and the comparison with the models hold" : " holds")
+             << " the motion of a full space, about half that at the ground surface\n";
   info.options = &o;
   info.facts = &f;
   s->run_json = run_json(info);
@@ -133,6 +139,18 @@ std::string read_whole(const fs::path& path) {
 bool folder_has_entries(const fs::path& dir) {
   std::error_code ec;
   return fs::is_directory(dir, ec) && !fs::is_empty(dir, ec);
+}
+
+// The realizations' input files of --write-inputs (and temporary files of them), and their
+// folder if nothing else is left in it.
+void remove_input_files(const fs::path& folder) {
+  std::error_code ec;
+  if (!fs::is_directory(folder, ec)) return;
+  for (const auto& e : fs::directory_iterator(folder, ec)) {
+    const std::string name = e.path().filename().string();
+    if (name.rfind("realization-", 0) == 0) fs::remove(e.path(), ec);
+  }
+  fs::remove(folder, ec);  // only if empty
 }
 
 // What rank 0 found in the output folder.
@@ -172,6 +190,7 @@ FolderState prepare_folder(const Options& o, const Setup& s, const Plan& plan, c
     fs::remove_all(parts, ec);
     for (const char* name : output_names) fs::remove(dir / name, ec);
     for (const char* name : gmpe_output_names) fs::remove(dir / name, ec);
+    remove_input_files(dir / inputs_folder);
     for (const char* name : kappa_output_names) fs::remove(dir / name, ec);
     for (const char* name : geo_output_names) fs::remove(dir / name, ec);
   } else if (final_exists) {
@@ -179,6 +198,9 @@ FolderState prepare_folder(const Options& o, const Setup& s, const Plan& plan, c
     for (const char* name : output_names) all = all && fs::exists(dir / name, ec);
     if (o.gmpe)
       for (const char* name : gmpe_output_names) all = all && fs::exists(dir / name, ec);
+    if (o.write_inputs)
+      for (int r = o.first; r < o.first + o.realizations; ++r)
+        all = all && fs::exists(dir / inputs_folder / input_file_name(r), ec);
     if (o.fit_kappa)
       for (const char* name : kappa_output_names) all = all && fs::exists(dir / name, ec);
     if (o.origin)
@@ -200,6 +222,12 @@ FolderState prepare_folder(const Options& o, const Setup& s, const Plan& plan, c
         if (name.rfind(std::string(output) + ".tmp", 0) == 0) fs::remove(e.path(), ec);
   }
   if (!o.waveforms.empty()) fs::remove(o.waveforms + ".tmp", ec);
+  if (fs::is_directory(dir / inputs_folder, ec))
+    for (const auto& e : fs::directory_iterator(dir / inputs_folder, ec)) {
+      const std::string name = e.path().filename().string();
+      if (name.rfind("realization-", 0) == 0 && name.find(".csv.tmp") != std::string::npos)
+        fs::remove(e.path(), ec);
+    }
   fs::create_directories(parts, ec);
   if (ec || !fs::is_directory(parts))
     throw output_error(parts.string() + ": cannot create the folder");
@@ -288,7 +316,7 @@ class Computer {
       realization_.reset();
       const ScenarioFacts& f = s_.simulation->facts();
       realization_ = s_.simulation->realize(
-          realization_seeds(f.seeds, task.realization, f.draws_per_realization));
+          task.realization, realization_seeds(f.seeds, task.realization, f.draws_per_realization));
       current_ = task.realization;
     }
     const std::span<const Site> sites(s_.sites.data() + task.first_site,
@@ -392,6 +420,76 @@ void write_comparison(const Options& o, const Setup& s, const Assembly& a, const
   }
 }
 
+// What varies, with the models' parameters for this scenario, for the heads of ruptures.csv
+// and of the input files.
+std::string variation_text(const Options& o, const ScenarioFacts& f) {
+  if (!o.vary.any())
+    return "nothing of the rupture varies: only the random phases and the rupture-time "
+           "perturbations (the input's hypocentre, slips and stress drops)";
+  std::string t = "varies: " + variation::choice_text(o.vary);
+  char buf[400];
+  if (o.vary.hypocentre) {
+    t += "; hypocentre uniform in 20-80 % of the length and of the width (SCEC Broadband "
+         "Platform)";
+  }
+  if (o.vary.slip) {
+    const variation::VonKarman m = variation::mai_beroza_2002(f.moment_magnitude);
+    std::snprintf(buf, sizeof buf,
+                  "; slip: the input's slips times a log-normal von Karman field (Mai and Beroza, "
+                  "2002: a_x %.3g km, a_z %.3g km, H %.2f; coefficient of variation %.2f), "
+                  "moment kept",
+                  m.ax / 1000, m.az / 1000, m.hurst, variation::slip_cov);
+    t += buf;
+  }
+  if (o.vary.stress) {
+    std::snprintf(buf, sizeof buf, "; stress drop: one log-normal factor, sigma of ln %g",
+                  o.stress_sigma_ln);
+    t += buf;
+  }
+  return t;
+}
+
+void write_ruptures(const Options& o, const Setup& s, const std::vector<std::string>& header,
+                    const std::string& range, const fs::path& dir) {
+  const ScenarioFacts& f = s.simulation->facts();
+  std::vector<RuptureRow> rows;
+  std::vector<Seeds> seeds;
+  for (int r = o.first; r < o.first + o.realizations; ++r) {
+    seeds.push_back(realization_seeds(f.seeds, r, f.draws_per_realization));
+    rows.push_back(s.simulation->rupture(r, seeds.back()));
+  }
+  const std::vector<std::string> h = {
+      header.front(), variation_text(o, f),
+      "per realization: hypocentre, Mw of the whole fault, stress-drop factor, slip over the "
+      "sub-faults with slip (mean, largest, coefficient of variation), and the states of the "
+      "phase and rupture-time streams, which duvore2013 takes as the input file's seeds (" +
+          range + ")"};
+  write_text(dir / "ruptures.csv", ruptures_csv(h, o.first, rows, seeds));
+}
+
+// DIR/inputs/realization-NNNNN.csv: each realization as an input file of duvore2013 with the
+// first sites (as many as a file may hold) as its observation points.
+void write_inputs(const Options& o, const Setup& s, const std::string& range, const fs::path& dir) {
+  const ScenarioFacts& f = s.simulation->facts();
+  const fs::path folder = dir / inputs_folder;
+  std::error_code ec;
+  fs::create_directories(folder, ec);
+  if (ec || !fs::is_directory(folder))
+    throw output_error(folder.string() + ": cannot create the folder");
+  const std::size_t n = std::min(s.sites.size(), static_cast<std::size_t>(f.input_points));
+  const std::span<const Site> points(s.sites.data(), n);
+  for (int r = o.first; r < o.first + o.realizations; ++r) {
+    const std::vector<std::string> comments = {
+        "duvore-ensemble: realization " + std::to_string(r) + " of " + s.info.input_name + " (" +
+            range + "); " + variation_text(o, f),
+        "observation points: sites 0 to " + std::to_string(n - 1) +
+            " of the ensemble; the seeds are the realization's states of the two streams"};
+    write_text(folder / input_file_name(r),
+               s.simulation->input_file_text(
+                   r, realization_seeds(f.seeds, r, f.draws_per_realization), points, comments));
+  }
+}
+
 void write_outputs(const Options& o, const Setup& s, const Plan& plan, const fs::path& dir,
                    std::ostream& out) {
   const ScenarioFacts& f = s.simulation->facts();
@@ -416,6 +514,7 @@ void write_outputs(const Options& o, const Setup& s, const Plan& plan, const fs:
                   std::to_string(s.sites.size()) + " sites",
               "corrections: " + wave::describe_corrections(s.measurer->corrections()),
               units_text(a.scale, o.damping)};
+  if (!o.free_surface) a.header.emplace_back(wave::full_space_note);
   std::optional<WaveformFile> waveforms;
   if (!o.waveforms.empty()) {
     WaveformInfo w;
@@ -439,6 +538,7 @@ void write_outputs(const Options& o, const Setup& s, const Plan& plan, const fs:
     comparison.emplace(f.gmpe, s.sites, o.vs30, *s.measurer);
     a.gmpe = &*comparison;
   }
+  write_ruptures(o, s, a.header, range, dir);
   const Medians medians = write_tables(a);
   if (waveforms) waveforms->commit();
   write_text(dir / "sitemesh.csv", sitemesh_csv(s.sites, s.lonlat));
@@ -487,14 +587,17 @@ void write_outputs(const Options& o, const Setup& s, const Plan& plan, const fs:
     }
   }
   if (comparison) write_comparison(o, s, a, *comparison, range, notes, out);
+  if (o.write_inputs) write_inputs(o, s, range, dir);
   write_text(dir / "run.json", s.run_json);
   std::error_code ec;
   fs::remove_all(dir / "parts", ec);
   out << "  written to " << dir.string()
-      << ": sites.csv, intensity-measures.csv, statistics.csv, sitemesh.csv, gmf-data.csv, "
+      << ": sites.csv, ruptures.csv, intensity-measures.csv, statistics.csv, sitemesh.csv, "
+         "gmf-data.csv, "
          "map-PGA.png, map-PSA-1.0s.png, "
       << (comparison ? "gmpe-residuals.csv, gmpe-bias.png, gmpe-sigma.csv, gmpe-sigma.png, " : "")
       << (o.fit_kappa ? "gmpe-kappa.csv, gmpe-kappa-search.csv, " : "")
+      << (o.write_inputs ? std::string(inputs_folder) + "/, " : std::string())
       << (s.frame ? "sites.geojson, " : "") << "run.json\n";
 }
 

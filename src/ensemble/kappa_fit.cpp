@@ -12,15 +12,10 @@ namespace duvore::ensemble {
 KappaGrid kappa_grid(const std::vector<double>& periods) {
   KappaGrid g;
   for (int i = 0; i <= 20; ++i) g.kappas.push_back(0.005 * i);
-  // Five per decade from 0.01 to 1 s: the log-spaced periods 10^(j/5 - 2) of the table (which
-  // holds the periods of loss models among them).
-  for (int j = 0; j <= 10; ++j) {
-    const double want = std::pow(10.0, j / 5.0 - 2);
-    for (double p : periods)
-      if (std::abs(p - want) <= 1e-9 * want) {
-        g.periods.push_back(p);
-        break;
-      }
+  // The periods 10^(i/5 - 2), i = 0 ... 10, of the list (its other periods are left out).
+  for (double t : periods) {
+    const double fifths = 5 * std::log10(t);
+    if (t <= 1 + 1e-9 && std::abs(fifths - std::round(fifths)) < 1e-9) g.periods.push_back(t);
   }
   return g;
 }

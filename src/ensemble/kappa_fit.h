@@ -27,9 +27,10 @@ struct KappaGrid {
   std::size_t values() const { return kappas.size() * measures(); }
 };
 
-// 0 to 0.1 s in steps of 0.005 s (the range of kappa0 reported for rock sites, about 0.01 to
-// 0.08 s; Ktenidou et al., 2014, Earthquake Spectra 30(3), 1009-1038); the periods of `periods`
-// up to 1 s, every fourth (five per decade of the tool's 20), so that the 21 records per site
+// 0 to 0.1 s in steps of 0.005 s, which covers the kappa0 reported for rock and stiff sites
+// (Ktenidou, Cotton, Abrahamson and Anderson, 2014, Taxonomy of kappa, Seismological Research
+// Letters 85(1), 135-146); the periods of `periods` up to 1 s at five per decade, 10^(i/5 - 2)
+// for i = 0 ... 10 (every fourth of the tool's 20 per decade), so that the 21 records per site
 // and realization cost some four times the site's other measures rather than twelve.
 KappaGrid kappa_grid(const std::vector<double>& periods);
 

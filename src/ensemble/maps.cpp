@@ -177,23 +177,29 @@ void draw_map(const std::string& path, const MapData& map) try {
   else
     pllab("east, y (km)", "north, x (km)", "");
 
-  // The colour bar, labelled in values (a logarithmic axis), in 64 shades (filled like the
-  // cells; PLplot's gradient bar leaks a cairo pattern per plot).
-  PLFLT bar_width = 0, bar_height = 0;
-  const char* axis_opts[] = {"bcvtml"};
-  const PLFLT ticks[] = {0};
-  const PLINT sub_ticks[] = {0};
-  constexpr int levels = 65;
-  const PLINT n_values[] = {levels};
-  PLFLT range[levels];
-  for (int i = 0; i < levels; ++i) range[i] = vlo + (vhi - vlo) * i / (levels - 1);
-  const PLFLT* values[] = {range};
-  const PLINT label_opts[] = {PL_COLORBAR_LABEL_RIGHT};
-  const std::string label = map.quantity;
-  const char* labels[] = {label.c_str()};
-  plcolorbar(&bar_width, &bar_height, PL_COLORBAR_SHADE, PL_POSITION_RIGHT, 0.04, 0, 0.03, 0.6, 0,
-             1, 0, 0, 0, 0, 0, 1, label_opts, labels, 1, axis_opts, ticks, sub_ticks, n_values,
-             values);
+  // The colour bar in 64 shades (filled like the cells; PLplot's gradient bar leaks a cairo
+  // pattern per plot), with ticks at steps of 1, 2, 5 (or finer for a narrow range: log_ticks)
+  // labelled in values, so that a site's value can be read off it.
+  plvpor(0.875, 0.905, 0.15, 0.85);
+  plwind(0, 1, vlo, vhi);
+  constexpr int shades = 64;
+  for (int i = 0; i < shades; ++i) {
+    const double y0 = vlo + (vhi - vlo) * i / shades, y1 = vlo + (vhi - vlo) * (i + 1) / shades;
+    PLFLT x[4] = {0, 1, 1, 0}, y[4] = {y0, y0, y1, y1};
+    plcol1((i + 0.5) / shades);
+    plfill(4, x, y);
+  }
+  plcol0(1);
+  plbox("bc", 0, 0, "bc", 0, 0);
+  plschr(0, 0.6);
+  for (const double t : wave::log_ticks(std::pow(10.0, vlo), std::pow(10.0, vhi))) {
+    const double y = std::log10(t);
+    const PLFLT tx[2] = {0.6, 1}, ty[2] = {y, y};
+    plline(2, tx, ty);
+    plmtex("rv", 0.6, (y - vlo) / (vhi - vlo), 0, wave::tick_label(t).c_str());
+  }
+  plmtex("r", 6, 0.5, 0.5, map.quantity.c_str());
+  plschr(0, 0.62);
   page.finish(file);
 } catch (const fmtio::IoError& e) {
   throw wave::WriteError(e.what());

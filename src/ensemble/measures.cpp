@@ -7,10 +7,13 @@
 #include <exception>
 #include <memory>
 #include <mutex>
+#include <stdexcept>
 #include <string_view>
 
 #include "fmtio/format.h"
 #include "model/parallel.h"
+#include "wave/jma.h"
+#include "wave/oscillator_bank.h"
 #include "wave/response.h"
 #include "wave/time_step.h"
 #include "wave/wave_error.h"
@@ -138,13 +141,63 @@ void site_values(const wave::PointMeasures& m, double* out) {
   *out++ = m.jma_reported;
 }
 
+// What the measures of every site take, made once per scenario.
+struct Measurer::Tools {
+  double dt;
+  wave::RecordSynthesis synthesis;
+  wave::OscillatorBank bank;
+};
+
 Measurer::Measurer(wave::Corrections corrections, double damping,
-                   std::optional<wave::ListingGrid> listing)
+                   std::optional<wave::ListingGrid> listing, int nom, double dom)
     : corrections_(std::move(corrections)),
       damping_(damping),
       listing_(std::move(listing)),
       periods_(wave::standard_periods()),
-      columns_(measure_columns(periods_)) {}
+      columns_(measure_columns(periods_)),
+      nom_(nom),
+      dom_(dom) {
+  // Records as duvore-wave makes them for the result file beside its run listing, with the
+  // time step it finds there: tapered, padded, corrected and integrated from rest.
+  wave::ResultSpectra grid;
+  grid.nom = nom;
+  grid.dom = dom;
+  try {
+    const double dt = wave::exact_time_step(grid, listing_).dt;
+    tools_ = std::make_unique<Tools>(Tools{dt, wave::RecordSynthesis(nom, dt, corrections_),
+                                           wave::OscillatorBank(dt, periods_, damping_)});
+  } catch (const wave::WaveError& e) {
+    failure_ = e.what();  // thrown by measure, in the task, as before
+  }
+}
+
+Measurer::~Measurer() = default;
+
+namespace {
+
+// The measures of measure_point that the ensemble writes (site_values), the same doubles:
+// peaks and RotD of the time histories, RotD50 of the response spectrum (OscillatorBank), the
+// JMA intensity. The response spectra of the single components, which measure_point also
+// computes, are not written by the ensemble and not computed here.
+void site_measures(const wave::Motion& m, const wave::OscillatorBank& bank,
+                   wave::OscillatorWorkspace& ws, std::vector<wave::RotD>& psa, double* out) {
+  const std::vector<double>* series[] = {m.acc.data(), m.vel.data(), m.disp.data()};
+  for (const std::vector<double>* s : series) {
+    for (int c = 0; c < 3; ++c) *out++ = wave::peak(s[c]);
+    const wave::RotD d = wave::rotd(s[0], s[1]);
+    *out++ = d.rotd50;
+    *out++ = d.rotd100;
+  }
+  bank.psa_rotd(m.acc[0], m.acc[1], ws, psa);
+  for (const wave::RotD& r : psa) *out++ = r.rotd50;
+  const double level = 100 * wave::jma_level(m.jma[0], m.jma[1], m.jma[2], m.grid.dt);
+  const double computed = wave::jma_intensity(level);
+  *out++ = level;
+  *out++ = computed;
+  *out++ = wave::jma_reported(computed);
+}
+
+}  // namespace
 
 void Measurer::fit_kappa(KappaGrid grid) { kappa_grid_ = std::move(grid); }
 
@@ -153,32 +206,48 @@ void Measurer::measure(const wave::ResultSpectra& spectra, std::vector<double>& 
   const auto width = static_cast<std::size_t>(columns());
   values.assign(static_cast<std::size_t>(n) * width, 0.0);
   if (n == 0) return;
-  // Records as duvore-wave makes them for the result file beside its run listing, with the
-  // time step it finds there: tapered, padded, corrected and integrated from rest.
-  const double dt = wave::exact_time_step(spectra, listing_).dt;
-  const wave::RecordSynthesis synthesis(spectra.nom, dt, corrections_);
+  if (!tools_) throw wave::WaveError(failure_);
+  if (spectra.nom != nom_ || spectra.dom != dom_)
+    throw std::logic_error("Measurer: spectra of another time grid");
+  const wave::RecordSynthesis& synthesis = tools_->synthesis;
   std::optional<KappaRecords> kappa;
-  if (kappa_grid_) kappa.emplace(*kappa_grid_, spectra.nom, dt, corrections_, damping_);
+  if (kappa_grid_) kappa.emplace(*kappa_grid_, spectra.nom, tools_->dt, corrections_, damping_);
   std::exception_ptr failure;
   std::mutex failure_mutex;
-  DUVORE_OMP("omp parallel for schedule(dynamic)")
-  for (int iob = 0; iob < n; ++iob) {
-    try {
-      const auto point = wave::point_spectra(spectra, iob, wave::SignConvention::minus_iwt, {});
-      double* out = values.data() + static_cast<std::size_t>(iob) * width;
-      const wave::Motion motion = synthesis.motion(point);
-      site_values(wave::measure_point(motion, periods_, damping_), out);
-      if (waveform_samples_ > 0) {
-        double* acc = out + waveform_offset();
-        for (const std::vector<double>& c : motion.acc) {
-          std::copy_n(c.begin(), std::min<std::size_t>(c.size(), waveform_samples_), acc);
-          acc += waveform_samples_;
+  DUVORE_OMP("omp parallel") {
+    // Buffers of this thread for the whole block.
+    wave::RecordWorkspace record = synthesis.workspace();
+    wave::Motion motion;
+    wave::OscillatorWorkspace oscillators;
+    std::vector<wave::RotD> psa;
+    DUVORE_OMP("omp for schedule(dynamic)")
+    for (int iob = 0; iob < n; ++iob) {
+      try {
+        // The point's spectra as point_spectra gives them without corrections (the gain 1
+        // leaves every value as read): zero below iom1.
+        const auto& point = spectra.spectra[static_cast<std::size_t>(iob)];
+        for (int c = 0; c < 3; ++c) {
+          std::vector<cplx>& x = record.spectra[static_cast<std::size_t>(c)];
+          std::fill(x.begin(), x.end(), cplx{});
+          for (int k = spectra.iom1; k <= spectra.nom; ++k)
+            x[static_cast<std::size_t>(k - 1)] =
+                point[static_cast<std::size_t>(k - spectra.iom1)][static_cast<std::size_t>(c)];
         }
+        synthesis.motion_into(record, motion);
+        double* out = values.data() + static_cast<std::size_t>(iob) * width;
+        site_measures(motion, tools_->bank, oscillators, psa, out);
+        if (waveform_samples_ > 0) {
+          double* acc = out + waveform_offset();
+          for (const std::vector<double>& c : motion.acc) {
+            std::copy_n(c.begin(), std::min<std::size_t>(c.size(), waveform_samples_), acc);
+            acc += waveform_samples_;
+          }
+        }
+        if (kappa) kappa->measure(record.spectra, out + columns_.size());
+      } catch (...) {
+        const std::lock_guard<std::mutex> lock(failure_mutex);
+        if (!failure) failure = std::current_exception();
       }
-      if (kappa) kappa->measure(point, out + columns_.size());
-    } catch (...) {
-      const std::lock_guard<std::mutex> lock(failure_mutex);
-      if (!failure) failure = std::current_exception();
     }
   }
   if (failure) std::rethrow_exception(failure);

@@ -2,6 +2,7 @@
 // and intensity-measure code from spectra in memory.
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -66,8 +67,14 @@ class Measurer {
  public:
   // listing: the run's time grid as its listing prints it (as_listing_grid), from which the
   // time step is found as duvore-wave finds it beside the run listing; without one, from the
-  // result file's dom alone.
-  Measurer(wave::Corrections corrections, double damping, std::optional<wave::ListingGrid> listing);
+  // result file's dom alone. nom and dom: the scenario's frequencies and its dom as the result
+  // file holds it (as_result_dom); the time step, the record synthesis and the oscillators are
+  // made once here for every block of the scenario.
+  Measurer(wave::Corrections corrections, double damping, std::optional<wave::ListingGrid> listing,
+           int nom, double dom);
+  ~Measurer();
+  Measurer(const Measurer&) = delete;
+  Measurer& operator=(const Measurer&) = delete;
   // --fit-kappa: each site's values go on, after the columns of the tables, with the fit's
   // values (KappaRecords) on `grid`.
   void fit_kappa(KappaGrid grid);
@@ -89,15 +96,22 @@ class Measurer {
   const std::vector<double>& periods() const { return periods_; }
   const wave::Corrections& corrections() const { return corrections_; }
   double damping() const { return damping_; }
-  // values[point * columns() + c]; resized to spectra.nob * columns().
+  // values[point * columns() + c]; resized to spectra.nob * columns(). The spectra have the
+  // scenario's nom and dom. Each thread keeps its buffers for the whole block: no allocation
+  // per site.
   void measure(const wave::ResultSpectra& spectra, std::vector<double>& values) const;
 
  private:
+  struct Tools;
   wave::Corrections corrections_;
   double damping_;
   std::optional<wave::ListingGrid> listing_;
   std::vector<double> periods_;
   std::vector<Column> columns_;
+  int nom_;
+  double dom_;
+  std::unique_ptr<Tools> tools_;  // none when the time step cannot be found (measure throws)
+  std::string failure_;           // why not
   std::optional<KappaGrid> kappa_grid_;
   int waveform_samples_ = 0;
 };

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <filesystem>
+#include <stdexcept>
 
 #include "ensemble/errors.h"
 #include "ensemble/geography.h"
@@ -34,6 +35,15 @@ const char* const usage_text =
     "  --realizations N    how many (default 1)\n"
     "  --first R           the first one (default 0); realization 0 uses the input file's\n"
     "                      seeds, realization r both streams skipped ahead by r draw budgets\n"
+    "  --vary LIST         vary the rupture from one realization to the next: all, or a\n"
+    "                      comma-separated choice of hypocentre (uniform in the central 60 %\n"
+    "                      of the length and 20-80 % of the width), slip (a von Karman random\n"
+    "                      field of Mai and Beroza, 2002, about the input's slips, the moment\n"
+    "                      kept) and stress (one log-normal factor of every stress drop);\n"
+    "                      default: only the random phases and rupture times vary\n"
+    "  --stress-sigma S    sigma of ln of the stress-drop factor (default 0.52)\n"
+    "  --write-inputs      write each realization as an input file of duvore2013,\n"
+    "                      DIR/inputs/realization-NNNNN.csv, with the first 51 sites\n"
     "Corrections and choices, as in duvore-wave:\n"
     "  --free-surface      multiply all components by 2 (a point at the surface of a\n"
     "                      half-space; off by default: the simulation gives full-space motion)\n"
@@ -70,11 +80,11 @@ const char* const usage_text =
     "  --start-over        discard what an earlier, different run left in DIR\n"
     "  -h, --help          this text\n"
     "\n"
-    "Outputs in DIR: sites.csv, intensity-measures.csv, statistics.csv, sitemesh.csv,\n"
-    "gmf-data.csv, map-PGA.png, map-PSA-1.0s.png (with --gmpe gmpe-residuals.csv and\n"
-    "gmpe-bias.png), run.json. Finished tasks are kept under\n"
-    "DIR/parts until the outputs are written, so the same command after an interruption does\n"
-    "only what is missing.\n"
+    "Outputs in DIR: sites.csv, ruptures.csv, intensity-measures.csv, statistics.csv,\n"
+    "sitemesh.csv, gmf-data.csv, map-PGA.png, map-PSA-1.0s.png (with --gmpe\n"
+    "gmpe-residuals.csv and gmpe-bias.png; with --write-inputs the folder inputs), run.json.\n"
+    "Finished tasks are kept under DIR/parts until the outputs are written, so the same\n"
+    "command after an interruption does only what is missing.\n"
     "\n"
     "Exit status: 0 done, 1 bad command line, a stop of the simulation or a refused output\n"
     "folder, 2 input file, sites file or site table unreadable or malformed, 3 an output that\n"
@@ -124,6 +134,7 @@ GridSpec parse_grid(const std::string& text) {
 Options parse_options(const std::vector<std::string>& args) {
   Options o;
   bool have_input = false;
+  bool stress_sigma_given = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
     auto value = [&]() -> const std::string& {
@@ -186,6 +197,21 @@ Options parse_options(const std::vector<std::string>& args) {
       if (o.waveforms.empty()) throw usage_error("--waveforms: empty file name");
     } else if (a == "--gmf-imts") {
       o.gmf_imts = parse_gmf_imts(value(), wave::standard_periods());
+      o.gmf_imts_given = true;
+    } else if (a == "--vary") {
+      const std::string& v = value();
+      try {
+        o.vary = variation::parse_choice(v);
+      } catch (const std::invalid_argument& e) {
+        throw usage_error(std::string("--vary: ") + e.what());
+      }
+    } else if (a == "--stress-sigma") {
+      o.stress_sigma_ln = parse_number(a, value());
+      if (!(o.stress_sigma_ln >= 0 && o.stress_sigma_ln <= 5))
+        throw usage_error("--stress-sigma: expected a sigma of ln from 0 to 5, found " + args[i]);
+      stress_sigma_given = true;
+    } else if (a == "--write-inputs") {
+      o.write_inputs = true;
     } else if (a == "--block") {
       o.block = parse_count(a, value(), 1);
     } else if (a == "-o") {
@@ -213,6 +239,8 @@ Options parse_options(const std::vector<std::string>& args) {
   if (o.highpass && o.lowpass && !(*o.highpass < *o.lowpass))
     throw usage_error("--highpass must be below --lowpass");
   if (o.vs30 && !o.gmpe) throw usage_error("--vs30 is for --gmpe");
+  if (stress_sigma_given && !o.vary.stress)
+    throw usage_error("--stress-sigma is for --vary with stress (or all)");
   if (o.fit_kappa && !o.gmpe) throw usage_error("--fit-kappa is for --gmpe");
   if (o.block == 0) o.block = default_block;
   if (o.gmf_imts.empty()) o.gmf_imts = parse_gmf_imts(default_gmf_imts, wave::standard_periods());

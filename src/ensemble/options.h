@@ -7,6 +7,7 @@
 
 #include "ensemble/gmf_imts.h"
 #include "geo/frame.h"
+#include "variation/rupture_variation.h"
 #include "wave/waveform.h"
 
 namespace duvore::ensemble {
@@ -39,9 +40,14 @@ struct Options {
   bool gmpe = false;
   std::optional<double> vs30;  // m/s
   bool fit_kappa = false;      // --fit-kappa (with --gmpe)
-  int block = 0;               // --block, sites per task; 0: the default
-  std::string out_dir;         // -o; empty: the folder "ensemble" beside the input file
-  bool start_over = false;     // --start-over
+  // --vary: what of the rupture varies from one realization to the next; --stress-sigma: the
+  // sigma of ln of the stress-drop factor; --write-inputs: each realization's input file.
+  variation::Choice vary;
+  double stress_sigma_ln = variation::default_stress_sigma_ln;
+  bool write_inputs = false;
+  int block = 0;            // --block, sites per task; 0: the default
+  std::string out_dir;      // -o; empty: the folder "ensemble" beside the input file
+  bool start_over = false;  // --start-over
   bool help = false;
   // Sites on the Earth and the hand-off files.
   // --grid-lonlat
@@ -51,6 +57,7 @@ struct Options {
   std::optional<geo::LonLat> origin;
   // --gmf-imts; default_gmf_imts when not given.
   std::vector<GmfImt> gmf_imts;
+  bool gmf_imts_given = false;  // recorded in run.json only when given
   // --waveforms: the HDF5 file of the corrected acceleration; empty: none.
   std::string waveforms;
 };

@@ -157,6 +157,35 @@ std::string sites_csv(const std::vector<Site>& sites, const FaultPlane& plane,
   return out;
 }
 
+std::string input_file_name(int realization) {
+  char name[48];
+  std::snprintf(name, sizeof name, "realization-%05d.csv", realization);
+  return name;
+}
+
+std::string ruptures_csv(const std::vector<std::string>& header, int first,
+                         const std::vector<RuptureRow>& rows, const std::vector<Seeds>& seeds) {
+  std::string out;
+  append_comments(out, header);
+  out +=
+      "realization,hypocentre_x(m),hypocentre_y(m),hypocentre_z(m),Mw,stress_factor,"
+      "slip_mean(m),slip_max(m),slip_cov,phase_seed,rupture_seed\n";
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const RuptureRow& r = rows[i];
+    out += std::to_string(first + static_cast<int>(i));
+    for (const double v : {r.xh, r.yh, r.zh}) {
+      out += ',';
+      append_shortest(out, v);
+    }
+    for (const double v : {r.mw, r.stress_factor, r.slip.mean, r.slip.max, r.slip.cov}) {
+      out += ',';
+      append_number(out, v);
+    }
+    out += ',' + std::to_string(seeds[i].phase) + ',' + std::to_string(seeds[i].rupture) + '\n';
+  }
+  return out;
+}
+
 std::string sitemesh_csv(const std::vector<Site>& sites, const std::vector<geo::LonLat>& lonlat) {
   if (!sites.empty() && lonlat.size() == sites.size()) {
     bool short_names = true, vs30 = true;
@@ -412,10 +441,10 @@ std::string run_json(const RunInfo& info) {
     for (int i = 0; i < 6; ++i) j += (i ? ", " : "") + json_number(v[i]);
     j += "]";
   }
-  j += ", \"origin\": ";
-  j += info.origin
-           ? "[" + json_number(info.origin->lon) + ", " + json_number(info.origin->lat) + "]"
-           : std::string("null");
+  // Only with --origin, so that a run without it keeps its description.
+  if (info.origin)
+    j += ", \"origin\": [" + json_number(info.origin->lon) + ", " + json_number(info.origin->lat) +
+         "]";
   j += ", \"count\": " + std::to_string(info.site_count) + "},\n";
   j += "  \"options\": {\"realizations\": " + std::to_string(o.realizations) +
        ", \"first\": " + std::to_string(o.first) +
@@ -434,12 +463,22 @@ std::string run_json(const RunInfo& info) {
        ", \"units\": ";
   json_string(j, o.units == wave::Units::m ? "m" : o.units == wave::Units::gal ? "gal" : "g");
   j += std::string(", \"gmpe\": ") + (o.gmpe ? "true" : "false") +
-       ", \"vs30\": " + json_optional(o.vs30) + ", \"gmf_imts\": [";
-  for (std::size_t i = 0; i < o.gmf_imts.size(); ++i) {
-    if (i) j += ", ";
-    json_string(j, o.gmf_imts[i].name);
+       ", \"vs30\": " + json_optional(o.vs30);
+  if (!o.gmf_imts.empty() && o.gmf_imts_given) {
+    j += ", \"gmf_imts\": [";
+    for (std::size_t i = 0; i < o.gmf_imts.size(); ++i) {
+      if (i) j += ", ";
+      json_string(j, o.gmf_imts[i].name);
+    }
+    j += "]";
   }
-  j += "]";
+  // Only when asked for, so that a run without them keeps its description.
+  if (o.vary.any()) {
+    j += ", \"vary\": ";
+    json_string(j, variation::choice_text(o.vary));
+    if (o.vary.stress) j += ", \"stress_sigma_ln\": " + json_number(o.stress_sigma_ln);
+  }
+  if (o.write_inputs) j += ", \"write_inputs\": true";
   if (o.fit_kappa) j += ", \"fit_kappa\": true";
   if (!o.waveforms.empty()) j += ", \"waveforms\": true";
   j += "},\n  \"seeds\": {\"input\": {\"phase\": " + std::to_string(f.seeds.phase) +

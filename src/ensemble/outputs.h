@@ -22,8 +22,11 @@ namespace duvore::ensemble {
 
 // The final files, in the order they are written; run.json, written last, marks a complete run.
 inline const char* const output_names[] = {
-    "sites.csv",   "intensity-measures.csv", "statistics.csv", "sitemesh.csv", "gmf-data.csv",
-    "map-PGA.png", "map-PSA-1.0s.png",       "run.json"};
+    "sites.csv",    "ruptures.csv", "intensity-measures.csv", "statistics.csv", "sitemesh.csv",
+    "gmf-data.csv", "map-PGA.png",  "map-PSA-1.0s.png",       "run.json"};
+// The folder of --write-inputs, and the name of realization r's input file in it.
+inline const char* const inputs_folder = "inputs";
+std::string input_file_name(int realization);
 // The outputs of --gmpe, written before run.json.
 inline const char* const gmpe_output_names[] = {"gmpe-residuals.csv", "gmpe-bias.png",
                                                 "gmpe-sigma.csv", "gmpe-sigma.png"};
@@ -45,6 +48,11 @@ void append_shortest(std::string& out, double v);
 // the distances to the fault.
 std::string sites_csv(const std::vector<Site>& sites, const FaultPlane& plane,
                       const std::vector<geo::LonLat>& lonlat = {});
+
+// ruptures.csv: per realization (first, first + 1, ...) its hypocentre, Mw, stress factor,
+// slip statistics and the states of its two random streams, after the `header` lines.
+std::string ruptures_csv(const std::vector<std::string>& header, int first,
+                         const std::vector<RuptureRow>& rows, const std::vector<Seeds>& seeds);
 
 // sitemesh.csv. With the sites' longitude and latitude (--origin), as the OpenQuake engine reads a
 // site mesh: site_id, lon, lat to five decimals, then custom_site_id (the name) where every name

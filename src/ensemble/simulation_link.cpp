@@ -5,8 +5,10 @@
 #include <cstdio>
 #include <exception>
 #include <mutex>
+#include <stdexcept>
 
 #include "core/simulation.h"
+#include "core/variation.h"
 #include "ensemble/errors.h"
 #include "ensemble/measures.h"
 #include "fmtio/io_error.h"
@@ -43,6 +45,7 @@ Point point_of(const Site& s) { return {s.x, s.y, s.z}; }
 struct Simulation::State {
   std::string input_file;
   Scenario scenario;
+  std::unique_ptr<RuptureVariation> variation;  // refers to `scenario`
 };
 
 class Realization {
@@ -54,7 +57,8 @@ class Realization {
 
 void RealizationDeleter::operator()(Realization* r) const { delete r; }
 
-Simulation::Simulation(const std::string& input_file, std::ostream& warnings)
+Simulation::Simulation(const std::string& input_file, std::ostream& warnings,
+                       const variation::Choice& vary, double stress_sigma_ln)
     : state_(std::make_unique<State>()) {
   state_->input_file = input_file;
   try {
@@ -86,6 +90,12 @@ Simulation::Simulation(const std::string& input_file, std::ostream& warnings)
   // Only the Sato envelope (NEF other than 1) of a single sub-fault looks at the point.
   f.sources_per_site = m.iflt.nf == 1 && m.iflt.nef != 1;
   f.gmpe = wave::gmpe_scenario(s);
+  f.input_points = m.iflt.nef == 2 ? 1 : Capacities::mob;
+  try {
+    state_->variation = std::make_unique<RuptureVariation>(s, VariationSpec{vary, stress_sigma_ln});
+  } catch (const std::runtime_error& e) {
+    throw Failure(Exit::stopped, input_file + ": " + e.what());
+  }
 }
 
 Simulation::~Simulation() = default;
@@ -105,10 +115,10 @@ void Simulation::check_sites(std::span<const Site> sites) const {
     }
 }
 
-RealizationPtr Simulation::realize(const Seeds& seeds) const {
+RealizationPtr Simulation::realize(int realization, const Seeds& seeds) const {
   RealizationPtr r(new Realization);
   try {
-    r->scenario = with_rupture_seed(state_->scenario, seeds.rupture);
+    r->scenario = state_->variation->realization(realization, seeds.rupture);
     r->phase_seed = seeds.phase;
     if (!facts_.sources_per_site)
       r->sources = compute_source_functions(r->scenario, seeds.phase, r->scenario.model.point(0));
@@ -117,6 +127,33 @@ RealizationPtr Simulation::realize(const Seeds& seeds) const {
                   state_->input_file + ": the simulation stops: " + one_line(e.what()));
   }
   return r;
+}
+
+RuptureRow Simulation::rupture(int r, const Seeds& seeds) const {
+  try {
+    const Scenario v = state_->variation->realization(r, seeds.rupture);
+    const RuptureFacts f = rupture_facts(v, state_->variation->stress_factor(r));
+    return {f.xh, f.yh, f.zh, f.mw, f.stress_factor, f.slip};
+  } catch (const RunStop& e) {
+    throw Failure(Exit::stopped,
+                  state_->input_file + ": the simulation stops: " + one_line(e.what()));
+  }
+}
+
+std::string Simulation::input_file_text(int r, const Seeds& seeds, std::span<const Site> sites,
+                                        const std::vector<std::string>& comments) const {
+  std::vector<Point> points(sites.size());
+  for (std::size_t i = 0; i < sites.size(); ++i) points[i] = point_of(sites[i]);
+  try {
+    return scenario_as_input(state_->variation->realization(r, seeds.rupture), points, seeds.phase,
+                             comments);
+  } catch (const RunStop& e) {
+    throw Failure(Exit::stopped,
+                  state_->input_file + ": the simulation stops: " + one_line(e.what()));
+  } catch (const std::invalid_argument& e) {
+    throw Failure(Exit::failed, "realization " + std::to_string(r) +
+                                    " cannot be written as an input file: " + e.what());
+  }
 }
 
 wave::ResultSpectra Simulation::spectra(const Realization& realization,

@@ -14,6 +14,7 @@
 #include "ensemble/geometry.h"
 #include "ensemble/seeds.h"
 #include "ensemble/sites.h"
+#include "variation/rupture_variation.h"
 #include "wave/comparison.h"
 #include "wave/result_file.h"
 #include "wave/time_step.h"
@@ -38,6 +39,17 @@ struct ScenarioFacts {
   // A fault of one sub-fault with the Sato envelope: the source functions depend on the point
   // (the envelope takes the distance from the hypocentre), so each site gets its own.
   bool sources_per_site = false;
+  // Observation points an input file of the scenario may hold: 1 with the Sato envelope
+  // (the program stops for several), else 51.
+  int input_points = 51;
+};
+
+// A realization's rupture, for ruptures.csv.
+struct RuptureRow {
+  double xh = 0, yh = 0, zh = 0;  // hypocentre (m)
+  double mw = 0;
+  double stress_factor = 1;
+  variation::SlipStatistics slip;
 };
 
 // A realization: the fault model with its rupture times and, unless they depend on the site,
@@ -53,7 +65,11 @@ class Simulation {
   // Reads and checks the scenario with the program's rules. Throws Failure: input (status 2)
   // with the program's message for a missing or malformed file, stopped (status 1) for a stop
   // of the program's own. Reader warnings go to `warnings`.
-  Simulation(const std::string& input_file, std::ostream& warnings);
+  // `vary` names what of the rupture varies between realizations (nothing by default), with
+  // the stress-drop factor's sigma of ln.
+  Simulation(const std::string& input_file, std::ostream& warnings,
+             const variation::Choice& vary = {},
+             double stress_sigma_ln = variation::default_stress_sigma_ln);
   ~Simulation();
   Simulation(const Simulation&) = delete;
   Simulation& operator=(const Simulation&) = delete;
@@ -64,7 +80,19 @@ class Simulation {
   // that its distance is not finite, as the program stops for such an observation point.
   void check_sites(std::span<const Site> sites) const;
 
-  RealizationPtr realize(const Seeds& seeds) const;
+  // Realization r with the states `seeds` of its two streams: its rupture (varied as asked),
+  // fault model and source functions.
+  RealizationPtr realize(int r, const Seeds& seeds) const;
+
+  // Realization r's rupture, computed alone (no source functions).
+  RuptureRow rupture(int r, const Seeds& seeds) const;
+
+  // Realization r as an input file of duvore2013 with the given sites as its observation
+  // points (at most facts().input_points) and `comments` in its heading lines: the program
+  // gives that realization's spectra at those points. Throws Failure (failed) if the file
+  // cannot hold the realization's phase state.
+  std::string input_file_text(int r, const Seeds& seeds, std::span<const Site> sites,
+                              const std::vector<std::string>& comments) const;
 
   // The spectra of the sites as a result file of this realization holds them, read the way
   // duvore-wave reads them: the ordinary convention (SignConvention::minus_iwt), five

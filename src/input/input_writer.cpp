@@ -67,7 +67,7 @@ std::string degrees_text(double rad) {
   double up = guess, down = guess;
   for (int i = 0; i <= 16; ++i) {
     for (const double d : {up, down}) {
-      const std::string text = number(d);
+      std::string text = number(d);
       if (same_bits(constants::radians(read_back(text)), rad)) return text;
     }
     up = std::nextafter(up, INFINITY);

@@ -66,8 +66,11 @@ std::vector<double> correlation_factor(const VonKarman& model, int nl, int nw, d
   std::vector<double> a(un * un, 0.0);
   for (int i = 0; i < n; ++i)
     for (int j = 0; j <= i; ++j) {
-      const double sx = (i % nl - j % nl) * dx / model.ax;
-      const double sz = (i / nl - j / nl) * dz / model.az;
+      // Sub-fault i is at column i % nl (along strike) and row i / nl (down dip).
+      const int columns = i % nl - j % nl;
+      const int rows = i / nl - j / nl;
+      const double sx = columns * dx / model.ax;
+      const double sz = rows * dz / model.az;
       a[static_cast<std::size_t>(i) * un + static_cast<std::size_t>(j)] =
           von_karman_correlation(std::sqrt(sx * sx + sz * sz), model.hurst);
     }

@@ -460,7 +460,7 @@ void run_wave(const Options& options, std::ostream& out, std::ostream& warnings)
   const std::vector<double> periods = standard_periods();
   const std::string sign_text = sign == SignConvention::minus_iwt ? "changed" : "unchanged";
   const std::string corrections_text = describe_corrections(corrections);
-  const std::vector<std::string> header = {
+  std::vector<std::string> header = {
       "duvore-wave: " + options.result_file + ": " + std::to_string(r.nob) +
           " point(s), frequency indices " + std::to_string(r.iom1) + " to " +
           std::to_string(r.nom) + ", dom = " + format("%.6f", r.dom) + " rad/s; " +
@@ -474,6 +474,7 @@ void run_wave(const Options& options, std::ostream& out, std::ostream& warnings)
       std::string("units: ") + scale.acc_name + ", " + scale.vel_name + ", " + scale.disp_name +
           "; PSA at " + format("%g", 100 * options.damping) + " % damping",
   };
+  if (options.gmpe && !options.free_surface) header.emplace_back(full_space_note);
   const std::string notes =
       "signs " + sign_text + " | dt " + format("%g", grid.dt) +
       (step.from_listing ? " s (listing)" : " s (rounded)") + " | free surface " +

@@ -17,6 +17,13 @@ namespace duvore::wave {
 // sec. 5.2).
 inline constexpr double free_surface_factor = 2.0;
 
+// The line in every table, and the warning, where motion without the free-surface factor is
+// compared with the ground-motion models or handed to hazard tools: both mean motion at the
+// ground surface.
+inline constexpr const char* full_space_note =
+    "WITHOUT the free-surface factor: motion inside a full space, about half the motion at the "
+    "ground surface that ground-motion models and hazard tools mean (--free-surface doubles it)";
+
 // Gain of the high-pass Butterworth filter of order 4 with corner fc (Hz): |H(f)| =
 // 1 / sqrt(1 + (fc/f)^8), f > 0, applied as a real gain, i.e. with zero phase. Its value at
 // the corner is 1/sqrt(2) (-3 dB), as for the causal filter; filtering forward and backward in

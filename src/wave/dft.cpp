@@ -2,8 +2,11 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <numbers>
 #include <stdexcept>
+#include <string_view>
+#include <utility>
 
 namespace duvore::wave {
 namespace {
@@ -98,6 +101,113 @@ std::vector<cplx> dft(std::span<const cplx> x, int sign) {
   std::vector<cplx> a(x.begin(), x.end());
   plan.transform(a);
   return a;
+}
+
+}  // namespace duvore::wave
+
+namespace duvore::wave {
+namespace {
+
+// The butterflies of fft_pow2 stage by stage: for the stage of half length h, every block of
+// 2h holds u = a[k] and v = a[k + h] * w_h[k], and becomes u + v, u - v; the product is the
+// complex product's (xr wr - xi wi, xr wi + xi wr).
+inline void split_stages(double* __restrict re, double* __restrict im, std::size_t n,
+                         const double* __restrict wr, const double* __restrict wi) {
+  for (std::size_t h = 1; h < n; h <<= 1) {
+    const double* cr = wr + (h - 1);
+    const double* ci = wi + (h - 1);
+    for (std::size_t start = 0; start < n; start += 2 * h) {
+      double* __restrict ar = re + start;
+      double* __restrict ai = im + start;
+      double* __restrict br = re + start + h;
+      double* __restrict bi = im + start + h;
+      for (std::size_t k = 0; k < h; ++k) {
+        const double xr = br[k], xi = bi[k];
+        const double vr = xr * cr[k] - xi * ci[k];
+        const double vi = xr * ci[k] + xi * cr[k];
+        const double ur = ar[k], ui = ai[k];
+        ar[k] = ur + vr;
+        ai[k] = ui + vi;
+        br[k] = ur - vr;
+        bi[k] = ui - vi;
+      }
+    }
+  }
+}
+
+void split_stages_baseline(double* re, double* im, std::size_t n, const double* wr,
+                           const double* wi) {
+  split_stages(re, im, n, wr, wi);
+}
+
+#if defined(__x86_64__)
+#define DUVORE_SPLIT_X86 1
+__attribute__((target("avx2"))) void split_stages_avx2(double* re, double* im, std::size_t n,
+                                                       const double* wr, const double* wi) {
+  split_stages(re, im, n, wr, wi);
+}
+__attribute__((target("avx512f,prefer-vector-width=512"))) void split_stages_avx512(
+    double* re, double* im, std::size_t n, const double* wr, const double* wi) {
+  split_stages(re, im, n, wr, wi);
+}
+#else
+#define DUVORE_SPLIT_X86 0
+#endif
+
+// 0 baseline, 1 AVX2, 2 AVX-512: the widest the processor runs, at most the one DUVORE_ISA
+// names ("baseline" or "avx2").
+int split_isa() {
+#if DUVORE_SPLIT_X86
+  const char* env = std::getenv("DUVORE_ISA");
+  const std::string_view limit = env != nullptr ? env : "";
+  if (limit == "baseline") return 0;
+  if (limit != "avx2" && __builtin_cpu_supports("avx512f")) return 2;
+  if (__builtin_cpu_supports("avx2")) return 1;
+#endif
+  return 0;
+}
+
+}  // namespace
+
+SplitFft::SplitFft(std::size_t n, int sign) : n_(n), isa_(split_isa()) {
+  if (sign != 1 && sign != -1) throw std::invalid_argument("SplitFft: sign must be +1 or -1");
+  if (!is_power_of_two(n) || n > (std::size_t{1} << 31))
+    throw std::invalid_argument("SplitFft: the length must be a power of two");
+  const std::vector<cplx> root = root_table(n, sign);
+  for (std::size_t h = 1; h < n; h <<= 1) {
+    const std::size_t step = n / (2 * h);
+    for (std::size_t k = 0; k < h; ++k) {
+      wr_.push_back(root[k * step].real());
+      wi_.push_back(root[k * step].imag());
+    }
+  }
+  for (std::size_t i = 1, j = 0; i < n; ++i) {
+    std::size_t bit = n >> 1;
+    for (; j & bit; bit >>= 1) j ^= bit;
+    j ^= bit;
+    if (i < j) {
+      swaps_.push_back(static_cast<std::uint32_t>(i));
+      swaps_.push_back(static_cast<std::uint32_t>(j));
+    }
+  }
+}
+
+void SplitFft::transform(double* re, double* im) const {
+  for (std::size_t s = 0; s < swaps_.size(); s += 2) {
+    std::swap(re[swaps_[s]], re[swaps_[s + 1]]);
+    std::swap(im[swaps_[s]], im[swaps_[s + 1]]);
+  }
+#if DUVORE_SPLIT_X86
+  if (isa_ == 2) return split_stages_avx512(re, im, n_, wr_.data(), wi_.data());
+  if (isa_ == 1) return split_stages_avx2(re, im, n_, wr_.data(), wi_.data());
+#endif
+  split_stages_baseline(re, im, n_, wr_.data(), wi_.data());
+}
+
+bool has_nan(const double* re, const double* im, std::size_t n) {
+  bool nan = false;
+  for (std::size_t j = 0; j < n; ++j) nan |= (re[j] != re[j]) | (im[j] != im[j]);
+  return nan;
 }
 
 }  // namespace duvore::wave

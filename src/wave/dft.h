@@ -6,6 +6,7 @@
 
 #include <complex>
 #include <cstddef>
+#include <cstdint>
 #include <span>
 #include <vector>
 
@@ -34,6 +35,31 @@ class Dft {
   std::vector<cplx> chirp_;   // exp(sign pi i k^2 / n), k = 0 ... n-1
   std::vector<cplx> kernel_;  // transform of the conjugate chirp, scaled by 1/m_
 };
+
+// A power-of-two transform on separate arrays of real and imaginary parts that gives Dft's
+// doubles to the bit: the same radix-2 butterflies with the same twiddles, each output formed by
+// the same operations in the same order, in loops over whole vectors (built for the baseline
+// instruction set and, chosen at run time, for AVX2 and AVX-512; no fused multiply-adds;
+// DUVORE_ISA=baseline or avx2 caps the choice). One difference: where Dft's complex product
+// gives NaN in both parts it takes the library's route for infinities, which this does not, so
+// a caller that finds a NaN in the output must take Dft's result instead (has_nan).
+class SplitFft {
+ public:
+  // Throws std::invalid_argument for n not a power of two or sign other than +-1.
+  SplitFft(std::size_t n, int sign);
+  std::size_t size() const { return n_; }
+  // Transforms re[0 ... n-1] + i im[0 ... n-1] in place.
+  void transform(double* re, double* im) const;
+
+ private:
+  std::size_t n_;
+  std::vector<std::uint32_t> swaps_;  // the bit-reversal permutation as pairs (i, j), i < j
+  std::vector<double> wr_, wi_;       // the twiddles of stage h at [h - 1, 2h - 1)
+  int isa_ = 0;
+};
+
+// Whether any of re[0 ... n-1], im[0 ... n-1] is NaN.
+bool has_nan(const double* re, const double* im, std::size_t n);
 
 // One-off transform: Dft(x.size(), sign) applied to a copy of x.
 std::vector<cplx> dft(std::span<const cplx> x, int sign);

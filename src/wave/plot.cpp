@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <csetjmp>
+#include <cstdio>
 #include <string>
 
 #include "fmtio/io_error.h"
@@ -269,6 +270,37 @@ void plot_gmpe_distance(const std::string& path, const std::vector<DistancePanel
   page.finish(file);
 } catch (const fmtio::IoError& e) {
   throw WriteError(e.what());
+}
+
+std::vector<double> log_ticks(double lo, double hi, int least) {
+  static const std::vector<std::vector<double>> sets = {{1},
+                                                        {1, 2, 5},
+                                                        {1, 2, 3, 5, 7},
+                                                        {1, 2, 3, 4, 5, 6, 7, 8, 9},
+                                                        {1, 1.2, 1.5, 2, 2.5, 3, 4, 5, 6, 7, 8, 9}};
+  std::vector<double> ticks;
+  if (!(lo > 0) || !(hi >= lo) || !std::isfinite(hi)) return ticks;
+  // A relative allowance so that a tick at an end of the range, rounded, still counts.
+  const double a = lo * (1 - 1e-9), b = hi * (1 + 1e-9);
+  for (const std::vector<double>& set : sets) {
+    ticks.clear();
+    for (int e = static_cast<int>(std::floor(std::log10(lo))) - 1;
+         e <= static_cast<int>(std::ceil(std::log10(hi))); ++e)
+      for (double m : set) {
+        // m 10^e as the decimal number it names (a division for negative powers, so that
+        // 0.2 is the double nearest 0.2).
+        const double v = e >= 0 ? m * std::pow(10.0, e) : m / std::pow(10.0, -e);
+        if (v >= a && v <= b) ticks.push_back(v);
+      }
+    if (static_cast<int>(ticks.size()) >= least) break;
+  }
+  return ticks;
+}
+
+std::string tick_label(double v) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.4g", v);
+  return buf;
 }
 
 std::pair<std::vector<double>, std::vector<double>> column_extremes(const std::vector<double>& y,

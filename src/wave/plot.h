@@ -87,6 +87,16 @@ struct DistancePanel {
 void plot_gmpe_distance(const std::string& path, const std::vector<DistancePanel>& panels,
                         const std::string& title, const std::string& notes);
 
+// Ticks for a logarithmic axis from lo to hi (positive values): the values m 10^e within the
+// range, with the mantissas m of the first of the sets {1}, {1, 2, 5}, {1, 2, 3, 5, 7},
+// {1, ..., 9}, {1, 1.2, 1.5, 2, 2.5, 3, 4, 5, 6, 7, 8, 9} that gives at least `least` ticks (the
+// finest set otherwise), so that values can be read off a colour bar or an axis to about one
+// part in two to ten.
+std::vector<double> log_ticks(double lo, double hi, int least = 5);
+
+// A tick's label: %g at four significant digits ("0.05", "1.2", "2000", "1.2e+04").
+std::string tick_label(double v);
+
 // Reduces a series to at most 2*bins points that draw the same picture at a resolution of
 // `bins` columns: the smallest and the largest sample of each column, in time order.
 std::pair<std::vector<double>, std::vector<double>> column_extremes(const std::vector<double>& y,

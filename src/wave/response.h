@@ -22,6 +22,14 @@ class Oscillator {
   // Relative displacement u (m for a in m/s^2) at the samples t = j*dt of the record and of the
   // free vibration after it: acc.size() + tail samples.
   void displacement(std::span<const double> acc, std::vector<double>& u) const;
+  // The step displacement() takes, x' = a11 x + a12 v + b11 a(j) + b12 a(j + 1) and
+  // v' = a21 x + a22 v + b21 a(j) + b22 a(j + 1), and the samples of free vibration after the
+  // record (for OscillatorBank, which takes the same steps for many oscillators at once).
+  struct Step {
+    double a11, a12, a21, a22, b11, b12, b21, b22;
+  };
+  Step step() const { return {a11_, a12_, a21_, a22_, b11_, b12_, b21_, b22_}; }
+  std::size_t tail() const { return tail_; }
 
  private:
   double w_;

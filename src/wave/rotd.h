@@ -6,6 +6,7 @@
 // in increasing order). Directions 180 ... 359 repeat the same peaks.
 #pragma once
 
+#include <cstddef>
 #include <span>
 
 namespace duvore::wave {
@@ -15,7 +16,15 @@ struct RotD {
   double rotd100 = 0;
 };
 
-// x and y of equal length, in any one unit; the result is in that unit.
+// x and y of equal length, in any one unit; the result is in that unit. Only the samples that
+// can raise a peak are projected; the result is that of rotd_every_sample to the bit.
 RotD rotd(std::span<const double> x, std::span<const double> y);
+
+// The same for samples stride apart: x[j stride], y[j stride], j = 0 ... n - 1.
+RotD rotd(const double* x, const double* y, std::size_t n, std::size_t stride);
+
+// The definition without shortcuts, every sample projected on every direction (the reference
+// of the tests).
+RotD rotd_every_sample(std::span<const double> x, std::span<const double> y);
 
 }  // namespace duvore::wave

@@ -140,7 +140,10 @@ RecordSynthesis::RecordSynthesis(int nom, double dt, const Corrections& correcti
       periodic_(nom, dt > 0 ? std::numbers::pi / (nom * dt) : 0),
       taper_(record_taper(n_)),
       forward_(static_cast<std::size_t>(big_n_), -1),
-      inverse_(static_cast<std::size_t>(big_n_), +1) {
+      inverse_(static_cast<std::size_t>(big_n_), +1),
+      split_forward_(static_cast<std::size_t>(big_n_), -1),
+      split_inverse_(static_cast<std::size_t>(big_n_), +1) {
+  if ((n_ & (n_ - 1)) == 0) split_periodic_.emplace(static_cast<std::size_t>(n_), +1);
   const double df = 1 / (big_n_ * dt_);
   for (int j = 0; j <= big_n_ / 2; ++j) {
     gain_.push_back(correction_gain(corrections, j * df));
@@ -238,6 +241,232 @@ Motion RecordSynthesis::motion(const std::array<std::vector<cplx>, 3>& spectra) 
     }
   }
   return m;
+}
+
+RecordWorkspace RecordSynthesis::workspace() const {
+  RecordWorkspace ws;
+  for (auto& c : ws.spectra) c.assign(static_cast<std::size_t>(nom_), cplx{});
+  ws.re.resize(static_cast<std::size_t>(big_n_));
+  ws.im.resize(static_cast<std::size_t>(big_n_));
+  ws.pre.resize(static_cast<std::size_t>(n_));
+  ws.pim.resize(static_cast<std::size_t>(n_));
+  for (int c = 0; c < 3; ++c) {
+    ws.ar[c].resize(static_cast<std::size_t>(big_n_ / 2 + 1));
+    ws.ai[c].resize(static_cast<std::size_t>(big_n_ / 2 + 1));
+  }
+  return ws;
+}
+
+void RecordSynthesis::motion_into(RecordWorkspace& ws, Motion& m) const {
+  if (!split_motion(ws, m)) m = motion(ws.spectra);
+}
+
+namespace {
+
+// The largest magnitude below which the written-out divisions equal the library's: their
+// quotients a / w and b / w^2 stay finite for every frequency of a record.
+constexpr double written_out_limit = 1e290;
+
+bool beyond(double v) { return !(std::abs(v) <= written_out_limit); }
+
+}  // namespace
+
+// The steps of motion() on split arrays. The operations on each value are those of motion()'s
+// complex arithmetic, written out: for p = (pr, pi) and the constant i = (0, 1),
+//   p + i q = (pr + (0 qr - qi), pi + (0 qi + qr)),
+// a real times a complex number multiplies both parts, and the library's complex division
+// (Smith's method with its scalings by powers of two, which change no quotient) gives for the
+// divisors of the record, with a = (ar, ai):
+//   a / (0, d) = ((0 ar + ai) / d, (0 ai - ar) / d)      for d > 0 (i w, and 2 i),
+//   a / (-e, +0) = ((ar + (-0) ai) / -e, (ai - (-0) ar) / -e)   for e > 0 ((i w)^2),
+// where the products with zero keep the signs of zeros the library's forms give, and its
+// quotients a / d that the products with zero take are finite below written_out_limit. A test
+// compares every double with motion()'s.
+bool RecordSynthesis::split_motion(RecordWorkspace& ws, Motion& m) const {
+  const int big_n = big_n_, half = big_n_ / 2, n = n_, nom = nom_;
+  if (!split_periodic_) return false;
+  for (const auto& c : ws.spectra)
+    for (const cplx& v : c)
+      if (beyond(v.real()) || beyond(v.imag())) return false;
+  double* re = ws.re.data();
+  double* im = ws.im.data();
+  double* pre = ws.pre.data();
+  double* pim = ws.pim.data();
+  // Synthesis's 1 / T, dom / (2 pi) with the dom periodic_ was made with.
+  const double pscale = std::numbers::pi / (nom * dt_) / (2 * std::numbers::pi);
+
+  // 1. The record's acceleration, two components per transform (Synthesis::series): x and y
+  //    into m.acc[0], m.acc[1], z (with a zero partner) into m.acc[2].
+  for (auto& v : m.acc) v.resize(static_cast<std::size_t>(n));
+  for (int s = 0; s < 3; s += 2) {
+    const cplx* a = ws.spectra[s].data();
+    const cplx* b = s + 1 < 3 ? ws.spectra[s + 1].data() : nullptr;
+    pre[0] = 0;
+    pim[0] = 0;
+    for (int k = 1; k < nom; ++k) {
+      const double ar = a[k - 1].real(), ai = a[k - 1].imag();
+      const double br = b ? b[k - 1].real() : 0.0, bi = b ? b[k - 1].imag() : 0.0;
+      pre[k] = ar + (0.0 * br - bi);
+      pim[k] = ai + (0.0 * bi + br);
+      pre[n - k] = ar + (0.0 * br - -bi);
+      pim[n - k] = -ai + (0.0 * -bi + br);
+    }
+    pre[nom] = a[nom - 1].real();
+    pim[nom] = b ? b[nom - 1].real() : 0.0;
+    split_periodic_->transform(pre, pim);
+    if (has_nan(pre, pim, static_cast<std::size_t>(n))) return false;
+    double* x = m.acc[s].data();
+    for (int j = 0; j < n; ++j) x[j] = pre[j] * pscale;
+    if (b) {
+      double* y = m.acc[s + 1].data();
+      for (int j = 0; j < n; ++j) y[j] = pim[j] * pscale;
+    }
+  }
+
+  // 2. Level of the start, taper, pad; the forward transforms; the corrected half spectra.
+  std::array<double, 3> level{};
+  if (start_level_) {
+    const int lm = std::max(1, static_cast<int>(std::lround(start_taper * n)));
+    for (int c = 0; c < 3; ++c) {
+      for (int j = 0; j < lm; ++j) level[c] += m.acc[c][j];
+      level[c] /= lm;
+    }
+  }
+  for (int pass = 0; pass < 2; ++pass) {
+    // pass 0: x + i y; pass 1: z + i 0.
+    const double* x = m.acc[pass == 0 ? 0 : 2].data();
+    const double* y = m.acc[1].data();
+    const double lx = level[pass == 0 ? 0 : 2], ly = level[1];
+    for (int j = 0; j < n; ++j) {
+      re[j] = (x[j] - lx) * taper_[j];
+      im[j] = pass == 0 ? (y[j] - ly) * taper_[j] : 0.0;
+    }
+    std::fill(re + n, re + big_n, 0.0);
+    std::fill(im + n, im + big_n, 0.0);
+    split_forward_.transform(re, im);
+    if (has_nan(re, im, static_cast<std::size_t>(big_n))) return false;
+    if (pass == 0) {
+      double *a0r = ws.ar[0].data(), *a0i = ws.ai[0].data();
+      double *a1r = ws.ar[1].data(), *a1i = ws.ai[1].data();
+      for (int k = 0; k <= half; ++k) {
+        const int mk = (big_n - k) % big_n;
+        const double pr = re[k], pi = im[k], qr = re[mk], qi = -im[mk];
+        const double g = gain_[k] * dt_;
+        const double g2 = g * 0.5;
+        a0r[k] = g2 * (pr + qr);
+        a0i[k] = g2 * (pi + qi);
+        const double dr = g * (pr - qr), di = g * (pi - qi);
+        a1r[k] = (0.0 * dr + di) / 2.0;
+        a1i[k] = (0.0 * di - dr) / 2.0;
+      }
+    } else {
+      double *a2r = ws.ar[2].data(), *a2i = ws.ai[2].data();
+      for (int k = 0; k <= half; ++k) {
+        const double g = gain_[k] * dt_;
+        a2r[k] = g * re[k];
+        a2i[k] = g * im[k];
+      }
+    }
+  }
+  // The quotients by w and w^2 stay finite (w >= dw).
+  const double dw = 2 * std::numbers::pi / (big_n * dt_);
+  const double limit = written_out_limit * std::min(1.0, dw * dw);
+  for (int c = 0; c < 3; ++c)
+    for (int k = 0; k <= half; ++k)
+      if (!(std::abs(ws.ar[c][k]) <= limit && std::abs(ws.ai[c][k]) <= limit)) return false;
+
+  // 3. The twelve series (acceleration, velocity and displacement as periodic integrals, the
+  //    JMA-filtered acceleration), two per inverse transform, and of each only the record's
+  //    samples and the rest point.
+  const double scale = 1 / (big_n * dt_);
+  const int jr = n + (big_n - n) / 2;
+  std::array<double, 3> vr{}, dr{};
+  for (auto& v : m.vel) v.resize(static_cast<std::size_t>(n));
+  for (auto& v : m.disp) v.resize(static_cast<std::size_t>(n));
+  for (auto& v : m.jma) v.resize(static_cast<std::size_t>(n));
+  // Half spectrum of series s (0 ... 11) at k: kind s / 3 (0 acceleration, 1 velocity,
+  // 2 displacement, 3 JMA), component s % 3.
+  auto spectrum = [&](int s, int k, double& hr, double& hi) {
+    const int c = s % 3;
+    const double ar = ws.ar[c][k], ai = ws.ai[c][k];
+    switch (s / 3) {
+      case 0:
+        hr = ar, hi = ai;
+        return;
+      case 1: {
+        if (k == 0) {
+          hr = 0, hi = 0;
+          return;
+        }
+        const double d = k * dw;  // i w = (0, d)
+        hr = (0.0 * ar + ai) / d;
+        hi = (0.0 * ai - ar) / d;
+        return;
+      }
+      case 2: {
+        if (k == 0) {
+          hr = 0, hi = 0;
+          return;
+        }
+        const double d = k * dw;
+        const double e = -(d * d);  // (i w)^2 = (0 d - d d, 0 d + d 0) = (-d^2, +0)
+        hr = (ar + -0.0 * ai) / e;
+        hi = (ai - -0.0 * ar) / e;
+        return;
+      }
+      default:
+        hr = ar * jma_gain_[k], hi = ai * jma_gain_[k];
+        return;
+    }
+  };
+  std::array<double*, 12> out{};
+  for (int c = 0; c < 3; ++c) {
+    out[c] = m.acc[c].data();  // the record's acceleration is no longer needed
+    out[3 + c] = m.vel[c].data();
+    out[6 + c] = m.disp[c].data();
+    out[9 + c] = m.jma[c].data();
+  }
+  for (int s = 0; s < 12; s += 2) {
+    double pr = 0, pi = 0, qr = 0, qi = 0;
+    spectrum(s, 0, pr, pi);
+    spectrum(s + 1, 0, qr, qi);
+    re[0] = pr;
+    im[0] = qr;
+    for (int k = 1; k < half; ++k) {
+      spectrum(s, k, pr, pi);
+      spectrum(s + 1, k, qr, qi);
+      re[k] = pr + (0.0 * qr - qi);
+      im[k] = pi + (0.0 * qi + qr);
+      re[big_n - k] = pr + (0.0 * qr - -qi);
+      im[big_n - k] = -pi + (0.0 * -qi + qr);
+    }
+    spectrum(s, half, pr, pi);
+    spectrum(s + 1, half, qr, qi);
+    re[half] = pr;
+    im[half] = qr;
+    split_inverse_.transform(re, im);
+    if (has_nan(re, im, static_cast<std::size_t>(big_n))) return false;
+    for (int t = 0; t < 2; ++t) {
+      const int series = s + t;
+      const double* v = t == 0 ? re : im;
+      double* dst = out[series];
+      for (int j = 0; j < n; ++j) dst[j] = v[j] * scale;
+      if (series >= 3 && series < 6) vr[series - 3] = v[jr] * scale;
+      if (series >= 6 && series < 9) dr[series - 6] = v[jr] * scale;
+    }
+  }
+  m.grid = grid();
+  for (int c = 0; c < 3; ++c) {
+    const double abar = ws.ar[c][0] * scale;
+    double* vel = m.vel[c].data();
+    double* disp = m.disp[c].data();
+    for (int j = 0; j < n; ++j) {
+      const double tau = (j + big_n - jr) * dt_;
+      vel[j] = vel[j] - vr[c] + abar * tau;
+      disp[j] = disp[j] - dr[c] - vr[c] * tau + 0.5 * abar * tau * tau;
+    }
+  }
+  return true;
 }
 
 Motion record_motion(const ResultSpectra& r, int iob, SignConvention convention, double dt,

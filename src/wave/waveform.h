@@ -3,6 +3,7 @@
 
 #include <array>
 #include <complex>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -95,6 +96,14 @@ Motion point_motion(const ResultSpectra& r, int iob, SignConvention convention,
 //     the corrected acceleration does (before the first arrival); a zero-phase high-pass filter
 //     whose precursor reaches before the start of the record makes them start moving already;
 //  5. all series are cut back to the record's n samples.
+// Buffers of RecordSynthesis::motion_into, sized by RecordSynthesis::workspace once per thread.
+struct RecordWorkspace {
+  std::array<std::vector<cplx>, 3> spectra;   // the input: [c][k - 1], k = 1 ... nom
+  std::vector<double> re, im;                 // one transform of the padded length
+  std::vector<double> pre, pim;               // one transform of the record's length
+  std::array<std::vector<double>, 3> ar, ai;  // the corrected half spectra, k = 0 ... N/2
+};
+
 class RecordSynthesis {
  public:
   // Throws std::invalid_argument for nom < 1 or dt <= 0.
@@ -103,8 +112,17 @@ class RecordSynthesis {
   int padded_length() const { return big_n_; }
   // spectra[c][k - 1], k = 1 ... nom, ordinary convention, without corrections.
   Motion motion(const std::array<std::vector<cplx>, 3>& spectra) const;
+  // The same doubles as motion(ws.spectra), into m, with no allocation once ws (from
+  // workspace()) and m have been used: transforms on split arrays (SplitFft), the divisions by
+  // i w and -w^2 written out as the library's complex division evaluates them for those
+  // divisors, and of the twelve series only the samples the motion uses. Falls back to motion()
+  // where the written-out forms could part from it (values beyond 1e290, a NaN).
+  void motion_into(RecordWorkspace& ws, Motion& m) const;
+  RecordWorkspace workspace() const;
 
  private:
+  bool split_motion(RecordWorkspace& ws, Motion& m) const;
+
   int nom_, n_, big_n_;
   double dt_;
   bool start_level_;  // subtract the level of the start (with a high-pass filter)
@@ -112,6 +130,8 @@ class RecordSynthesis {
   std::vector<double> taper_;            // n weights
   std::vector<double> gain_, jma_gain_;  // at j / (N dt), j = 0 ... N / 2
   Dft forward_, inverse_;
+  std::optional<SplitFft> split_periodic_;  // when 2 nom is a power of two
+  SplitFft split_forward_, split_inverse_;
 };
 
 // The record of one point: point_spectra without corrections, then RecordSynthesis.

@@ -51,6 +51,7 @@ Scenario modified_example(const TempFolder& dir, bool same_phases = false) {
 
 std::vector<Point> points_of(const Model& m) {
   std::vector<Point> p;
+  p.reserve(static_cast<std::size_t>(m.obs.nob));
   for (int i = 0; i < m.obs.nob; ++i) p.push_back(m.point(i));
   return p;
 }
@@ -58,7 +59,7 @@ std::vector<Point> points_of(const Model& m) {
 TEST(Variation, NothingVariedIsTheScenarioWithItsRuptureSeed) {
   std::ostringstream warnings;
   const Scenario s = read_scenario(example, warnings);
-  const Scenario a = varied_scenario(s, {}, 5, 12345);
+  const Scenario a = RuptureVariation(s, {}).realization(5, 12345);
   const Scenario b = with_rupture_seed(s, 12345);
   for (std::size_t k = 0; k < a.model.flt.tdelay.size(); ++k) {
     EXPECT_TRUE(same(a.model.flt.tdelay[k], b.model.flt.tdelay[k]));
@@ -75,10 +76,10 @@ TEST(Variation, RealizationsKeepTheRulesOfEachModel) {
   const TempFolder dir;
   const Scenario s = modified_example(dir);
   const VariationSpec all{{true, true, true}, 0.52};
-  const Model& m0 = s.model;
-  const double strike = m0.flt.strike, dip = m0.flt.dip;
+  const RuptureVariation variation(s, all);
+  const double strike = s.model.flt.strike, dip = s.model.flt.dip;
   for (int r = 0; r < 300; ++r) {
-    const Scenario v = varied_scenario(s, all, r, 777 + r);
+    const Scenario v = variation.realization(r, 777 + r);
     const Model& m = v.model;
     const double dx = m.hypo.xh - s.fault.xflt, dy = m.hypo.yh - s.fault.yflt;
     const double along = dx * std::cos(strike) + dy * std::sin(strike);
@@ -104,7 +105,7 @@ TEST(Variation, RealizationsKeepTheRulesOfEachModel) {
     EXPECT_NEAR(v.summary.sm0 / s.summary.sm0, 1.0, 1e-14);
     EXPECT_NEAR(moment_magnitude(v.summary.sm0), moment_magnitude(s.summary.sm0), 1e-13);
     EXPECT_EQ(m.flt.slip[5], 0.0);
-    const double factor = realization_stress_factor(s, all, r);
+    const double factor = variation.stress_factor(r);
     EXPECT_DOUBLE_EQ(v.fault.sdrop[0], 30 * factor);
     EXPECT_EQ(v.fault.sdrop[6], 0.0);
     EXPECT_DOUBLE_EQ(m.flt.fc[6], 1.3 * std::cbrt(factor));
@@ -132,7 +133,7 @@ TEST(Variation, WrittenInputGivesTheSameRun) {
     const Scenario s = modified_example(dir, same_phases);
     const VariationSpec all{{true, true, true}, 0.52};
     const std::int32_t phase_state = 987654321;
-    const Scenario v = varied_scenario(s, all, 3, 24680);
+    const Scenario v = RuptureVariation(s, all).realization(3, 24680);
     const std::vector<Point> points = points_of(s.model);
     write_file(dir / "r3.csv", format_input(v, points, phase_state, {"realization 3"}));
     std::ostringstream warnings;

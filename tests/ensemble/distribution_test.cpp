@@ -214,6 +214,41 @@ TEST_F(EnsembleDistribution, SameBytesForAnyThreadCountAndBlock) {
   }
 }
 
+// --fit-kappa: its tables, the sigma split and everything else the same to the byte for one
+// thread and blocks of one site, and for two processes (or threads, without MPI); the
+// full-space warning and table line only without --free-surface.
+TEST_F(EnsembleDistribution, KappaFitSameBytesForAnyDivision) {
+  const std::string extra = " --fit-kappa --free-surface";
+  const Outcome a =
+      run_in(shared_folder->path(),
+             "OMP_NUM_THREADS=1 " + ensemble_command(args("kappa-a") + extra + " --block 1"));
+  ASSERT_EQ(a.status, 0) << a.err;
+#ifdef DUVORE_MPIEXEC
+  const std::string second =
+      "OMP_NUM_THREADS=1 " + mpi_command(2, args("kappa-b") + extra + " --block 4");
+#else
+  const std::string second =
+      "OMP_NUM_THREADS=2 " + ensemble_command(args("kappa-b") + extra + " --block 4");
+#endif
+  const Outcome b = run_in(shared_folder->path(), second);
+  ASSERT_EQ(b.status, 0) << b.err;
+  const auto first = folder_contents(path("kappa-a"));
+  EXPECT_EQ(first, folder_contents(path("kappa-b")));
+  for (const char* name : {"gmpe-kappa.csv", "gmpe-kappa-search.csv", "gmpe-sigma.csv"})
+    EXPECT_TRUE(first.contains(name)) << name;
+  EXPECT_NE(a.out.find("--fit-kappa: kappa0 = "), std::string::npos) << a.out;
+  EXPECT_EQ(a.err.find("free-surface"), std::string::npos) << a.err;
+  EXPECT_EQ(first.at("statistics.csv").find("WITHOUT the free-surface"), std::string::npos);
+  const auto search = csv_rows(path("kappa-a") / "gmpe-kappa-search.csv");
+  EXPECT_EQ(search.back()[0], "0.100");
+
+  // The reference run has no --free-surface.
+  for (const char* name :
+       {"intensity-measures.csv", "statistics.csv", "gmpe-residuals.csv", "gmpe-sigma.csv"})
+    EXPECT_NE(reference_files.at(name).find("# WITHOUT the free-surface"), std::string::npos)
+        << name;
+}
+
 #ifdef DUVORE_MPIEXEC
 TEST_F(EnsembleDistribution, SameBytesForOneTwoAndThreeProcesses) {
   for (int ranks = 1; ranks <= 3; ++ranks) {

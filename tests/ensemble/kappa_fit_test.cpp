@@ -45,7 +45,8 @@ class KappaFitOfTheExample : public ::testing::Test {
               {"b", 20000, -8000, 0, {}},
               {"c", -10000, 15000, 0, {}},
               {"d", 30000, 40000, 0, {}}};
-    const RealizationPtr r = sim_->realize(realization_seeds(f.seeds, 2, f.draws_per_realization));
+    const RealizationPtr r =
+        sim_->realize(2, realization_seeds(f.seeds, 2, f.draws_per_realization));
     spectra_ = sim_->spectra(*r, sites_);
   }
   // The values of every site with `kappa` applied by the tool's --kappa, and with the fit's grid.
@@ -53,7 +54,8 @@ class KappaFitOfTheExample : public ::testing::Test {
     wave::Corrections c;
     c.free_surface = true;
     c.kappa = kappa;
-    measurers_.push_back(std::make_unique<Measurer>(c, 0.05, sim_->facts().listing));
+    measurers_.push_back(std::make_unique<Measurer>(
+        c, 0.05, sim_->facts().listing, sim_->facts().nom, as_result_dom(sim_->facts().dom)));
     used = measurers_.back().get();
     if (grid) used->fit_kappa(kappa_grid(used->periods()));
     std::vector<double> values;

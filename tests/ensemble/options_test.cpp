@@ -33,6 +33,11 @@ TEST(EnsembleOptions, EveryOptionSetsItsValue) {
                                    "-o",
                                    "out",
                                    "--start-over",
+                                   "--vary",
+                                   "slip,stress",
+                                   "--stress-sigma",
+                                   "0.3",
+                                   "--write-inputs",
                                    "dir/in.csv"});
   EXPECT_EQ(o.input_file, "dir/in.csv");
   EXPECT_EQ(o.sites_file, "s.csv");
@@ -47,6 +52,9 @@ TEST(EnsembleOptions, EveryOptionSetsItsValue) {
   EXPECT_EQ(o.block, 7);
   EXPECT_EQ(output_folder(o), "out");
   EXPECT_TRUE(o.start_over);
+  EXPECT_EQ(o.vary, (variation::Choice{false, true, true}));
+  EXPECT_EQ(o.stress_sigma_ln, 0.3);
+  EXPECT_TRUE(o.write_inputs);
 
   const Options d = parse_options({"dir/in.csv", "--grid", "-1000,1000,500,0,2000,250"});
   ASSERT_TRUE(d.grid.has_value());
@@ -57,6 +65,10 @@ TEST(EnsembleOptions, EveryOptionSetsItsValue) {
   EXPECT_EQ(d.block, default_block);
   EXPECT_EQ(d.damping, 0.05);
   EXPECT_EQ(output_folder(d), "dir/ensemble");
+  EXPECT_FALSE(d.vary.any());
+  EXPECT_EQ(d.stress_sigma_ln, 0.52);
+  EXPECT_FALSE(d.write_inputs);
+  EXPECT_EQ(parse_options({"in.csv", "--vary", "all"}).vary, (variation::Choice{true, true, true}));
   EXPECT_TRUE(parse_options({"--help"}).help);
   EXPECT_TRUE(parse_options({"in.csv", "--gmpe", "--fit-kappa"}).fit_kappa);
 }
@@ -125,6 +137,14 @@ TEST(EnsembleOptions, BadCommandLinesSayWhy) {
       {{"a.csv", "--gmf-imts", "PGA, SA(0.3)"}, gmf_not_computed(" SA(0.3)")},
       {{"a.csv", "--gmf-imts", "PGA,,PGV"}, "--gmf-imts: an empty name in the list"},
       {{"a.csv", "--gmf-imts", "SA(1),SA(1.0)"}, "--gmf-imts: SA(1.0) is listed twice"},
+      {{"a.csv", "--vary", "slip,hypocenter"},
+       "--vary: expected all or a comma-separated choice of hypocentre, slip, stress, found "
+       "\"hypocenter\""},
+      {{"a.csv", "--vary", "slip,slip"}, "--vary: \"slip\" is named twice"},
+      {{"a.csv", "--vary", "all", "--stress-sigma", "-0.1"},
+       "--stress-sigma: expected a sigma of ln from 0 to 5, found -0.1"},
+      {{"a.csv", "--vary", "slip", "--stress-sigma", "0.4"},
+       "--stress-sigma is for --vary with stress (or all)"},
       {{"a.csv", "--fit-kappa"}, "--fit-kappa is for --gmpe"},
   };
   for (const auto& c : cases) {

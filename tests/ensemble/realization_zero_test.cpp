@@ -62,7 +62,7 @@ TEST(EnsembleRealizationZero, SpectraAreTheProgramsResultFile) {
   const Simulation sim((folder / "varnak2x-in.csv").string(), warnings);
   const ScenarioFacts& f = sim.facts();
   ASSERT_EQ(f.observation_points.size(), 3u);
-  const RealizationPtr r0 = sim.realize(realization_seeds(f.seeds, 0, f.draws_per_realization));
+  const RealizationPtr r0 = sim.realize(0, realization_seeds(f.seeds, 0, f.draws_per_realization));
   // In reverse order and one at a time: a site's numbers do not depend on its company.
   std::vector<Site> reversed(f.observation_points.rbegin(), f.observation_points.rend());
   const wave::ResultSpectra all = sim.spectra(*r0, reversed);
@@ -74,7 +74,7 @@ TEST(EnsembleRealizationZero, SpectraAreTheProgramsResultFile) {
   }
 
   // Realization 1 is another realization, starting where realization 0's phases end.
-  const RealizationPtr r1 = sim.realize(realization_seeds(f.seeds, 1, f.draws_per_realization));
+  const RealizationPtr r1 = sim.realize(1, realization_seeds(f.seeds, 1, f.draws_per_realization));
   EXPECT_NE(sim.spectra(*r1, reversed).spectra[0][100][0], all.spectra[0][100][0]);
   EXPECT_EQ(f.draws_per_realization, 2 * 32 * 2049);
 }
@@ -103,7 +103,7 @@ TEST(EnsembleRealizationZero, SatoEnvelopeOfOneSubFaultPerSite) {
   std::ostringstream warnings;
   const Simulation sim((folder / "in.csv").string(), warnings);
   ASSERT_TRUE(sim.facts().sources_per_site);
-  const RealizationPtr r0 = sim.realize(sim.facts().seeds);
+  const RealizationPtr r0 = sim.realize(0, sim.facts().seeds);
   const std::vector<Site> sites = {b, a};
   const wave::ResultSpectra both = sim.spectra(*r0, sites);
   expect_same_spectra(runs[1], 0, both, 0);

@@ -10,6 +10,7 @@
 #include <functional>
 #include <sstream>
 #include <string>
+#include <string_view>
 
 #ifdef _OPENMP
 #include <omp.h>
@@ -18,6 +19,7 @@
 #include "driver/exit_status.h"
 #include "fmtio/run_context.h"
 #include "fmtio/stop.h"
+#include "fmtio/transcript.h"
 #include "green/ffunction.h"
 #include "support/temp_folder.h"
 
@@ -241,6 +243,24 @@ TEST(Hkqvw, ProgressLinePerFrequencyAndListingHeader) {
   EXPECT_EQ(run.listing,
             "\n\n Radiation Coefficients\n"
             " Homogeneous Coefficients for P and S waves =  0.516397779  0.632455532\n");
+}
+
+// The progress lines go through the transcript as progress records (which the program's
+// console shows at once), never around it, with the same bytes.
+TEST(Hkqvw, ProgressLinesGoThroughTheTranscript) {
+  struct Recording final : fmtio::Transcript {
+    std::string console_text, progress_text, listing_text;
+    void console(std::string_view records) override { console_text += records; }
+    void progress(std::string_view records) override { progress_text += records; }
+    void listing(std::string_view records) override { listing_text += records; }
+  } recording;
+  const Model m = small_model();
+  Arrays a = arrays_for(m);
+  hkqvw(recording, m, a, a);
+  const Synthesis run = synthesise(m);
+  EXPECT_EQ(recording.progress_text, run.out);
+  EXPECT_EQ(recording.console_text, "");
+  EXPECT_EQ(recording.listing_text, run.listing);
 }
 
 // The sums start from zero whatever the arrays held; zero frequency is not a result.

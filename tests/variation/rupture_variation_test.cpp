@@ -84,7 +84,7 @@ TEST(RuptureVariation, SlipFieldSpectrumFollowsTheTarget) {
       for (int k = 0; k <= nl / 2; ++k) {
         std::complex<double> x = 0;
         for (int j = 0; j < nl; ++j)
-          x += field[static_cast<std::size_t>(row * nl + j)] *
+          x += field[static_cast<std::size_t>(row) * nl + static_cast<std::size_t>(j)] *
                std::polar(1.0, -2 * M_PI * k * j / nl);
         estimate[static_cast<std::size_t>(k)] += std::norm(x) / (fields * nw);
       }
@@ -105,7 +105,7 @@ TEST(RuptureVariation, SlipFieldSpectrumFollowsTheTarget) {
 TEST(RuptureVariation, SlipKeepsTheMomentAndTheSubFaultsThatAreOff) {
   const int nl = 7, nw = 5;
   const std::vector<double> factor = correlation_factor(mai_beroza_2002(6.6), nl, nw, 3000, 2500);
-  std::vector<double> mean(nl * nw);
+  std::vector<double> mean(static_cast<std::size_t>(nl) * nw);
   for (std::size_t i = 0; i < mean.size(); ++i) mean[i] = i % 6 == 4 ? 0.0 : 0.5 + 0.1 * (i % 5);
   const double total = std::accumulate(mean.begin(), mean.end(), 0.0);
   const random::CounterRandom g(7);

@@ -3,7 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
 #include <numbers>
+#include <random>
+#include <string>
 
 namespace duvore::wave {
 namespace {
@@ -49,6 +54,62 @@ TEST(Dft, EmptyInputAndBadSign) {
   EXPECT_TRUE(dft({}, 1).empty());
   std::vector<cplx> x(4);
   EXPECT_THROW(dft(x, 0), std::invalid_argument);
+}
+
+// The split transform gives the complex one's doubles to the bit, forward and backward, at
+// every power of two up to 2^15, on random values with exact zeros of both signs, subnormals
+// and values of very different sizes among them (the product's parts are the operands whose
+// rounding would show a changed order), and with each instruction set the processor runs.
+TEST(SplitFft, EqualsTheComplexTransformToTheBit) {
+  std::mt19937_64 rng(7);
+  std::normal_distribution<double> normal;
+  std::uniform_int_distribution<int> pick(0, 9);
+  auto value = [&]() {
+    switch (pick(rng)) {
+      case 0:
+        return 0.0;
+      case 1:
+        return -0.0;
+      case 2:
+        return 1e-310 * normal(rng);
+      case 3:
+        return 1e12 * normal(rng);
+      default:
+        return normal(rng);
+    }
+  };
+  const char* before = std::getenv("DUVORE_ISA");
+  const std::string saved = before != nullptr ? before : "";
+  for (const char* isa : {"", "avx2", "baseline"}) {
+    SCOPED_TRACE(isa);
+    ::setenv("DUVORE_ISA", isa, 1);
+    for (int sign : {-1, 1})
+      for (std::size_t n = 1; n <= (1u << 15); n *= 2) {
+        SCOPED_TRACE(n);
+        std::vector<cplx> x(n);
+        for (cplx& v : x) v = {value(), value()};
+        std::vector<double> re(n), im(n);
+        for (std::size_t j = 0; j < n; ++j) re[j] = x[j].real(), im[j] = x[j].imag();
+        Dft(n, sign).transform(x);
+        SplitFft(n, sign).transform(re.data(), im.data());
+        EXPECT_FALSE(has_nan(re.data(), im.data(), n));
+        std::size_t differ = 0;
+        for (std::size_t j = 0; j < n; ++j)
+          differ += std::memcmp(&re[j], &reinterpret_cast<const double(&)[2]>(x[j])[0], 8) != 0 ||
+                    std::memcmp(&im[j], &reinterpret_cast<const double(&)[2]>(x[j])[1], 8) != 0;
+        EXPECT_EQ(differ, 0u);
+      }
+  }
+  if (before != nullptr)
+    ::setenv("DUVORE_ISA", saved.c_str(), 1);
+  else
+    ::unsetenv("DUVORE_ISA");
+  std::vector<double> re(4, 1.0), im(4, 0.0);
+  EXPECT_FALSE(has_nan(re.data(), im.data(), 4));
+  im[3] = std::numeric_limits<double>::quiet_NaN();
+  EXPECT_TRUE(has_nan(re.data(), im.data(), 4));
+  EXPECT_THROW(SplitFft(12, 1), std::invalid_argument);
+  EXPECT_THROW(SplitFft(8, 0), std::invalid_argument);
 }
 
 }  // namespace

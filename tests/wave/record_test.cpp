@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <numbers>
+#include <random>
 
 #include "wave/corrections.h"
 #include "wave/fixture.h"
@@ -146,6 +148,62 @@ TEST(RecordSynthesis, HighPassLeavesNoEdgeOfASlowOscillation) {
     for (double x : m.disp[k]) peak_d = std::max(peak_d, std::abs(x));
     EXPECT_LT(std::abs(m.vel[k][0]), 0.02 * peak_v) << k;
     EXPECT_LT(std::abs(m.disp[k][0]), 0.02 * peak_d) << k;
+  }
+}
+
+// The split path (motion_into) gives motion()'s doubles to the bit: random spectra with exact
+// zeros of both signs among them (where the written-out complex products and divisions would
+// show a changed sign of zero), without and with each kind of correction, a record length that
+// is not a power of two (taken by motion() itself), a value beyond the written-out forms' range
+// (likewise), and a workspace used for several records in turn.
+TEST(RecordSynthesis, SplitPathEqualsMotionToTheBit) {
+  std::mt19937_64 rng(11);
+  std::normal_distribution<double> normal;
+  std::uniform_int_distribution<int> pick(0, 19);
+  auto value = [&]() {
+    const int p = pick(rng);
+    return p == 0 ? 0.0 : p == 1 ? -0.0 : 0.01 * normal(rng);
+  };
+  auto same = [](const std::vector<double>& a, const std::vector<double>& b) {
+    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0;
+  };
+  Corrections high;
+  high.highpass = 0.1;
+  Corrections all = high;
+  all.lowpass = 20.0;
+  all.free_surface = true;
+  all.kappa = 0.03;
+  struct Row {
+    const char* name;
+    int nom;
+    double dt;
+    Corrections corrections;
+    double big = 0;  // a value put into the spectrum, when not 0
+  };
+  const Row rows[] = {{"plain", 512, 0.01, {}},
+                      {"high-pass", 1024, 0.01, high},
+                      {"all corrections", 256, 0.005, all},
+                      {"not a power of two", 300, 0.01, high},
+                      {"beyond the written-out range", 256, 0.01, {}, 1e300}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const RecordSynthesis synthesis(row.nom, row.dt, row.corrections);
+    RecordWorkspace ws = synthesis.workspace();
+    Motion got;
+    for (int record = 0; record < 3; ++record) {
+      for (auto& c : ws.spectra)
+        for (cplx& v : c) v = {value(), value()};
+      if (row.big != 0) ws.spectra[1][7] = {row.big, 0};
+      synthesis.motion_into(ws, got);
+      const Motion want = synthesis.motion(ws.spectra);
+      EXPECT_EQ(got.grid.n, want.grid.n);
+      for (int c = 0; c < 3; ++c) {
+        EXPECT_TRUE(same(got.acc[c], want.acc[c])) << c;
+        EXPECT_TRUE(same(got.vel[c], want.vel[c])) << c;
+        EXPECT_TRUE(same(got.disp[c], want.disp[c])) << c;
+        EXPECT_TRUE(same(got.jma[c], want.jma[c])) << c;
+      }
+    }
   }
 }
 

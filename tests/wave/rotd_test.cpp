@@ -4,7 +4,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <limits>
 #include <numbers>
+#include <random>
+#include <string>
 #include <vector>
 
 namespace duvore::wave {
@@ -87,6 +91,167 @@ TEST(RotD, MatchesTheDefinitionOnIrregularPairs) {
     EXPECT_NEAR(got.rotd50, want.rotd50, 1e-14 * want.rotd100);
     EXPECT_NEAR(got.rotd100, want.rotd100, 1e-14 * want.rotd100);
   }
+}
+
+bool same_bits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+// The skipping search gives the definition's doubles (rotd_every_sample: every sample on every
+// direction, with the same directions) to the bit, on random and on adversarial trajectories:
+// collinear points (whose inner points tie with the ends up to rounding), repeated points, a
+// circle (every point a vertex of the hull), an elongated ellipse, a decaying oscillation,
+// points near the ends of the range of a double, and NaN samples.
+TEST(RotD, EqualsEverySampleToTheBit) {
+  std::mt19937_64 rng(20);
+  std::normal_distribution<double> normal;
+  std::uniform_real_distribution<double> uniform(-1, 1);
+  struct Case {
+    std::string name;
+    std::vector<double> x, y;
+  };
+  std::vector<Case> cases;
+  auto add = [&](std::string name, auto&& point, int n) {
+    Case c{std::move(name), {}, {}};
+    for (int j = 0; j < n; ++j) {
+      const auto [x, y] = point(j);
+      c.x.push_back(x);
+      c.y.push_back(y);
+    }
+    cases.push_back(std::move(c));
+  };
+  using P = std::pair<double, double>;
+  add(
+      "random normal",
+      [&](int) {
+        return P{normal(rng), normal(rng)};
+      },
+      5000);
+  add(
+      "random, one sample",
+      [&](int) {
+        return P{normal(rng), normal(rng)};
+      },
+      1);
+  add(
+      "random uniform square",
+      [&](int) {
+        return P{uniform(rng), uniform(rng)};
+      },
+      3000);
+  add(
+      "collinear y = 3x",
+      [&](int j) {
+        return P{0.001 * j - 1, 3 * (0.001 * j - 1)};
+      },
+      2001);
+  add(
+      "collinear y = -x, random",
+      [&](int) {
+        const double t = uniform(rng);
+        return P{t, -t};
+      },
+      2000);
+  add(
+      "collinear on x",
+      [&](int) {
+        return P{uniform(rng), 0.0};
+      },
+      2000);
+  add(
+      "collinear on y",
+      [&](int) {
+        return P{0.0, uniform(rng)};
+      },
+      2000);
+  add(
+      "collinear at 1 degree",
+      [&](int) {
+        const double t = uniform(rng);
+        return P{t * std::cos(pi / 180), t * std::sin(pi / 180)};
+      },
+      2000);
+  add(
+      "nearly collinear",
+      [&](int j) {
+        return P{j * 1e-3, j * 1e-3 * (1 + 1e-15 * (j % 7))};
+      },
+      3000);
+  add(
+      "repeated point",
+      [&](int) {
+        return P{0.3, -0.7};
+      },
+      1000);
+  add(
+      "two repeated points",
+      [&](int j) {
+        return j % 2 ? P{0.3, -0.7} : P{-0.3, 0.7};
+      },
+      1000);
+  add(
+      "all zero",
+      [&](int) {
+        return P{0.0, 0.0};
+      },
+      500);
+  add(
+      "circle",
+      [&](int j) {
+        return P{std::cos(2 * pi * j / 997), std::sin(2 * pi * j / 997)};
+      },
+      2000);
+  add(
+      "circle of 360 points",
+      [&](int j) {
+        return P{std::cos(pi * j / 180), std::sin(pi * j / 180)};
+      },
+      360);
+  add(
+      "ellipse 10:1 at 30 degrees",
+      [&](int j) {
+        const double a = 10 * std::cos(0.01 * j), b = std::sin(0.01 * j);
+        return P{a * std::cos(pi / 6) - b * std::sin(pi / 6),
+                 a * std::sin(pi / 6) + b * std::cos(pi / 6)};
+      },
+      5000);
+  add(
+      "decaying oscillation",
+      [&](int j) {
+        const double t = 0.01 * j, e = std::exp(-0.3 * t) * t;
+        return P{e * std::sin(6 * t), 0.4 * e * std::sin(6 * t + 0.5)};
+      },
+      4600);
+  add(
+      "tiny",
+      [&](int) {
+        return P{1e-160 * normal(rng), 1e-160 * normal(rng)};
+      },
+      2000);
+  add(
+      "subnormal",
+      [&](int) {
+        return P{1e-310 * normal(rng), 4e-320 * normal(rng)};
+      },
+      2000);
+  add(
+      "huge",
+      [&](int) {
+        return P{1e300 * normal(rng), 1e300 * normal(rng)};
+      },
+      2000);
+  add(
+      "with NaN",
+      [&](int j) {
+        return j % 97 == 5 ? P{std::numeric_limits<double>::quiet_NaN(), 1.0}
+                           : P{normal(rng), normal(rng)};
+      },
+      3000);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const RotD got = rotd(c.x, c.y), want = rotd_every_sample(c.x, c.y);
+    EXPECT_TRUE(same_bits(got.rotd50, want.rotd50)) << got.rotd50 << " " << want.rotd50;
+    EXPECT_TRUE(same_bits(got.rotd100, want.rotd100)) << got.rotd100 << " " << want.rotd100;
+  }
+  EXPECT_EQ(rotd({}, {}).rotd100, 0.0);
 }
 
 }  // namespace
