@@ -133,8 +133,9 @@ WaveformFile::WaveformFile(const std::filesystem::path& path, const WaveformInfo
   const hsize_t one_site[1] = {3 * static_cast<hsize_t>(info.samples)};
   h_->memspace = Id(H5Screate_simple(1, one_site, nullptr), H5Sclose);
 
-  std::vector<double> realizations;
-  for (int r = 0; r < info.realizations; ++r) realizations.push_back(info.first + r);
+  std::vector<double> realizations(static_cast<std::size_t>(info.realizations));
+  for (std::size_t r = 0; r < realizations.size(); ++r)
+    realizations[r] = info.first + static_cast<double>(r);
   vector_dataset(f, "realization", realizations, path_);
 
   Id gcpl = object_properties(H5P_GROUP_CREATE);

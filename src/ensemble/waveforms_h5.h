@@ -28,7 +28,7 @@ struct WaveformInfo {
 // c = x (north), y (east), z (down), in m/s2):
 //   /acceleration  float32 (R, N, 3, nt), chunks (1, 1, 3, nt) (one site of one realization),
 //                  shuffle + deflate level 4; attributes units, components, dt
-//   /realization   int32 (R)
+//   /realization   float64 (R): first ... first + R - 1
 //   /sites/name    fixed-length strings (N); /sites/x, y, z (m, float64); /sites/lon, lat (deg)
 //   root attributes: program, dt (s), samples, units, corrections, description, origin
 // Bytes do not depend on threads, processes or blocks: one writer, a fixed order of calls, fixed
