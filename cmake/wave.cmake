@@ -6,7 +6,8 @@
 
 duvore_library(wave SOURCES app.cpp comparison.cpp corrections.cpp dft.cpp exchange.cpp
                             intensity.cpp jma.cpp plot.cpp report.cpp response.cpp result_file.cpp
-                            rotd.cpp time_step.cpp waveform.cpp oscillator_bank.cpp
+                            oscillator_bank.cpp rotd.cpp study_options.cpp time_step.cpp
+                            waveform.cpp
                DEPENDS duvore_fmtio duvore_core duvore_gmpe duvore_geo duvore_model)
 
 # The shipped site tables are built into the program from their data files, so that it needs no
@@ -47,8 +48,8 @@ if(DUVORE_TESTS)
   duvore_tests(wave SOURCES app_test.cpp comparison_test.cpp corrections_test.cpp dft_test.cpp
                            jma_test.cpp record_test.cpp response_test.cpp
                            result_file_test.cpp rotd_test.cpp site_tables_test.cpp
-                           oscillator_bank_test.cpp plot_ticks_test.cpp time_step_test.cpp
-                           waveform_test.cpp
+                           oscillator_bank_test.cpp plot_ticks_test.cpp study_options_test.cpp
+                           time_step_test.cpp waveform_test.cpp
                DEPENDS duvore_wave duvore_driver duvore_lsan_suppressions)
 endif()
 if(DUVORE_TESTS)

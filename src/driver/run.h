@@ -1,7 +1,7 @@
 // A whole run: banner, input, whole-fault summary, check file, synthesis, result file.
 #pragma once
 
-#include "driver/exit_status.h"
+#include "fmtio/failure.h"
 #include "fmtio/run_context.h"
 
 namespace duvore {

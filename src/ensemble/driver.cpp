@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <numbers>
 #include <optional>
 #include <span>
 #include <sstream>
@@ -23,7 +23,10 @@
 #include "ensemble/simulation_link.h"
 #include "ensemble/sites.h"
 #include "fmtio/printable.h"
+#include "fmtio/printf.h"
 #include "wave/corrections.h"
+#include "wave/site_tables.h"
+#include "wave/study_options.h"
 #include "wave/wave_error.h"
 
 #ifndef DUVORE_VERSION
@@ -45,6 +48,7 @@ struct Setup {
   std::unique_ptr<Measurer> measurer;
   RunInfo info;
   std::string run_json;
+  wave::Vs30Choice vs30;  // for the models at sites without their own
 };
 
 std::string file_name(const std::string& path) { return fs::path(path).filename().string(); }
@@ -100,20 +104,24 @@ std::unique_ptr<Setup> prepare(const Options& o, std::ostream& warnings) {
                       std::to_string(f.draws_per_realization) +
                       " draws of a random stream whose period is 2^31 - 2)");
 
-  wave::Corrections corrections;
-  corrections.free_surface = o.free_surface;
+  std::optional<double> site_vs30;
+  wave::Corrections corrections = wave::build_corrections(o, site_vs30);
   if (!o.site_file.empty()) {
-    try {
-      corrections.site = wave::read_site_table(o.site_file);
-    } catch (const wave::WaveError& e) {
-      throw input_error(e.what());
+    if (const wave::BuiltinSiteTable* b = wave::find_builtin_site_table(o.site_file)) {
+      info.site_table_name = b->name;
+      info.site_table_digest = sha256_hex(b->text);
+    } else {
+      info.site_table_name = file_name(o.site_file);
+      info.site_table_digest = sha256_of_file(o.site_file);
     }
-    corrections.site_name = o.site_file;
-    info.site_table_name = file_name(o.site_file);
-    info.site_table_digest = sha256_of_file(o.site_file);
   }
-  corrections.highpass = o.highpass;
-  corrections.lowpass = o.lowpass;
+  s->vs30 = wave::choose_vs30(o.vs30, site_vs30, o.site_file);
+  if (o.kappa) {
+    // The highest frequency of the spectra, nom dom / 2 pi, is the Nyquist frequency.
+    const double nyquist = f.nom * f.dom / (2 * std::numbers::pi);
+    const std::string w = wave::kappa_warning(*o.kappa, f.gmpe.lowest_fmax, nyquist);
+    if (!w.empty()) warnings << "duvore-ensemble: warning: " << w << "\n";
+  }
   s->measurer = std::make_unique<Measurer>(std::move(corrections), o.damping, f.listing, f.nom,
                                            as_result_dom(f.dom));
   if (o.fit_kappa) s->measurer->fit_kappa(kappa_grid(s->measurer->periods()));
@@ -183,9 +191,9 @@ FolderState prepare_folder(const Options& o, const Setup& s, const Plan& plan, c
     why = parts.string() + " holds files of an unknown run";
   }
   if (foreign && !o.start_over)
-    throw Failure(Exit::stopped, why +
-                                     " (other input, sites or options); give another -o DIR, "
-                                     "or --start-over to replace what is there");
+    throw Failure(ExitStatus::stopped, why +
+                                           " (other input, sites or options); give another -o DIR, "
+                                           "or --start-over to replace what is there");
   if (o.start_over) {
     fs::remove_all(parts, ec);
     for (const char* name : output_names) fs::remove(dir / name, ec);
@@ -278,14 +286,13 @@ class Collector {
     const std::int64_t done = plan_.tasks() - pending_ + committed_;
     const double left =
         elapsed / static_cast<double>(committed_) * static_cast<double>(pending_ - committed_);
-    char line[256];
-    std::snprintf(line, sizeof line,
-                  "  task %lld/%lld (%s, rank %d) done: %.1f %%, %.1f s, about %.0f s left\n",
-                  static_cast<long long>(index) + 1, static_cast<long long>(plan_.tasks()),
-                  describe(task).c_str(), from,
-                  100.0 * static_cast<double>(done) / static_cast<double>(plan_.tasks()), elapsed,
-                  left);
-    out_ << line << std::flush;
+    out_ << fmtio::printf_string(
+                "  task %lld/%lld (%s, rank %d) done: %.1f %%, %.1f s, about %.0f s left\n",
+                static_cast<long long>(index) + 1, static_cast<long long>(plan_.tasks()),
+                describe(task).c_str(), from,
+                100.0 * static_cast<double>(done) / static_cast<double>(plan_.tasks()), elapsed,
+                left)
+         << std::flush;
   }
 
   void drain(Comm& comm, bool wait) {
@@ -333,72 +340,30 @@ class Computer {
   int current_ = -1;
 };
 
-std::string units_text(const wave::UnitScale& scale, double damping) {
-  char pct[32];
-  std::snprintf(pct, sizeof pct, "%g", 100 * damping);
-  return std::string("units: ") + scale.acc_name + ", " + scale.vel_name + ", " + scale.disp_name +
-         "; PSA at " + pct + " % damping; JMA level in cm/s2";
+// gmpe-kappa.csv and gmpe-kappa-search.csv of --fit-kappa, and its console line; `h` the
+// residual table's header.
+void write_kappa_fit(const GmpeComparison& c, const std::vector<std::string>& h,
+                     const fs::path& dir, std::ostream& out) {
+  const KappaFit::Result fit = c.kappa_fit()->result();
+  const KappaGrid& grid = c.kappa_fit()->grid();
+  std::vector<std::string> kh(h.begin(), h.end() - 1);
+  kh.emplace_back(
+      "--fit-kappa: the records of every site and realization made again with exp(-pi kappa0 "
+      "f) in place of the run's kappa, kappa0 = 0 to 0.1 s in steps of 0.005 s; before = the "
+      "run's records");
+  write_text(dir / "gmpe-kappa.csv", kappa_csv(kh, fit, grid, c.models()[c.kappa_model()]->name()));
+  write_text(dir / "gmpe-kappa-search.csv", kappa_search_csv(kh, fit, grid));
+  if (fit.sites > 0)
+    out << fmtio::printf_string(
+        "  --fit-kappa: kappa0 = %.3f s; mean squared ln bias over PGA and PSA up to 1 s %.4f "
+        "before, %.4f after\n",
+        grid.kappas[fit.best], fit.own_mean_squared, fit.mean_squared[fit.best]);
 }
 
-// gmpe-residuals.csv and gmpe-bias.png, headed as duvore-wave heads them.
-void write_comparison(const Options& o, const Setup& s, const Assembly& a, const GmpeComparison& c,
-                      const std::string& range, const std::string& notes, std::ostream& out) {
-  const wave::GmpeScenario& g = s.simulation->facts().gmpe;
-  const gmpe::Earthquake& eq = g.earthquake;
-  char vs30[64];
-  std::snprintf(vs30, sizeof vs30, "%g m/s", o.vs30.value_or(default_vs30));
-  const std::string vs30_text = std::string(vs30) + " where the site gives none";
-  std::vector<std::string> h = a.header;
-  char line[400];
-  std::snprintf(line, sizeof line,
-                "ground-motion models for %s: Mw %.3f (whole fault, as the program computes it), "
-                "mean rake %.1f deg (%s), dip %.1f deg, Ztor %.3f km, width %.3f km, depth of the "
-                "fault centre %.3f km; Vs30 %s",
-                s.info.input_name.c_str(), eq.mw, g.rake, gmpe::mechanism_name(eq.mechanism),
-                eq.dip, eq.ztor, eq.width, eq.depth, vs30_text.c_str());
-  h.emplace_back(line);
-  for (const auto& m : c.models())
-    h.push_back(m->name() + ": " + m->reference() + "; component " +
-                gmpe::component_name(m->component()));
-  h.emplace_back(
-      "distances from the whole fault plane of the input; simulated = geometric mean over the "
-      "realizations; residual = ln(simulated / median); mean_residual = mean over the "
-      "realizations of ln(value / median); sigma the model's total standard deviation of ln");
-  write_text(a.dir / "gmpe-residuals.csv", c.residual_csv(h, a.scale));
-  const auto own = static_cast<std::size_t>(std::count_if(
-      s.sites.begin(), s.sites.end(), [](const Site& x) { return x.vs30.has_value(); }));
-  const std::string vs30_title = own == s.sites.size() ? std::string("Vs30 of the sites")
-                                 : own == 0            ? "Vs30 " + std::string(vs30)
-                                            : "Vs30 of the sites or " + std::string(vs30);
-  char title[200];
-  std::snprintf(
-      title, sizeof title, "ensemble vs. models: Mw %.2f %s, %s, %zu sites, %d realizations", eq.mw,
-      gmpe::mechanism_name(eq.mechanism), vs30_title.c_str(), s.sites.size(), o.realizations);
-  std::string n = notes;
-  n.replace(0, n.find(" | "), "mean over the sites and " + range);
-  c.plot_bias((a.dir / "gmpe-bias.png").string(), title, n);
-
-  if (c.kappa_fit()) {
-    const KappaFit::Result fit = c.kappa_fit()->result();
-    const KappaGrid& grid = c.kappa_fit()->grid();
-    std::vector<std::string> kh(h.begin(), h.end() - 1);
-    kh.emplace_back(
-        "--fit-kappa: the records of every site and realization made again with exp(-pi kappa0 "
-        "f) in place of the run's kappa, kappa0 = 0 to 0.1 s in steps of 0.005 s; before = the "
-        "run's records");
-    write_text(a.dir / "gmpe-kappa.csv",
-               kappa_csv(kh, fit, grid, c.models()[c.kappa_model()]->name()));
-    write_text(a.dir / "gmpe-kappa-search.csv", kappa_search_csv(kh, fit, grid));
-    if (fit.sites > 0) {
-      char line[200];
-      std::snprintf(line, sizeof line,
-                    "  --fit-kappa: kappa0 = %.3f s; mean squared ln bias over PGA and PSA up to "
-                    "1 s %.4f before, %.4f after\n",
-                    grid.kappas[fit.best], fit.own_mean_squared, fit.mean_squared[fit.best]);
-      out << line;
-    }
-  }
-
+// gmpe-sigma.csv and gmpe-sigma.png; `h` the residual table's header, `notes` the bias plot's.
+void write_sigma_split(const Options& o, const Setup& s, const GmpeComparison& c,
+                       const std::vector<std::string>& h, const std::string& notes,
+                       const fs::path& dir) {
   const std::vector<SigmaSplit::Row> split = c.sigma_split().rows();
   std::vector<std::string> sh(h.begin(), h.end() - 1);
   sh.emplace_back(
@@ -408,15 +373,95 @@ void write_comparison(const Options& o, const Setup& s, const Assembly& a, const
       "sites); phi = that of d less the event term; sigma = sqrt(tau^2 + phi^2); phi_S2S = that "
       "of the sites' mean d over the realizations; phi_SS = phi without the site terms (the "
       "spread of one site over the realizations); model_* = the model's, mean over the sites");
-  write_text(a.dir / "gmpe-sigma.csv", sigma_csv(sh, split, c.models()));
-  char sigma_title[200];
-  std::snprintf(sigma_title, sizeof sigma_title,
-                "ensemble sigma split vs. models: Mw %.2f, %zu sites, %d realizations", eq.mw,
-                s.sites.size(), o.realizations);
-  try {
-    plot_sigma((a.dir / "gmpe-sigma.png").string(), split, c.models(), sigma_title, n);
-  } catch (const wave::WaveError& e) {
-    throw output_error(e.what());
+  write_text(dir / "gmpe-sigma.csv", sigma_csv(sh, split, c.models()));
+  const std::string title = fmtio::printf_string(
+      "ensemble sigma split vs. models: Mw %.2f, %zu sites, %d realizations",
+      s.simulation->facts().gmpe.earthquake.mw, s.sites.size(), o.realizations);
+  plot_sigma((dir / "gmpe-sigma.png").string(), split, c.models(), title, notes);
+}
+
+// gmpe-residuals.csv and gmpe-bias.png, headed as duvore-wave heads them; with them the kappa
+// fit and the split of sigma.
+void write_comparison(const Options& o, const Setup& s, const Assembly& a, const GmpeComparison& c,
+                      const std::string& range, const std::string& notes, std::ostream& out) {
+  const wave::GmpeScenario& g = s.simulation->facts().gmpe;
+  const gmpe::Earthquake& eq = g.earthquake;
+  const std::string vs30 = fmtio::printf_string("%g m/s", s.vs30.value);
+  std::vector<std::string> h = a.header;
+  h.push_back(wave::models_header_line(
+      s.info.input_name, g, vs30 + " (" + s.vs30.source + ") where the site gives none"));
+  for (std::string& line : wave::model_reference_lines(c.models())) h.push_back(std::move(line));
+  h.emplace_back(
+      "distances from the whole fault plane of the input; simulated = geometric mean over the "
+      "realizations; residual = ln(simulated / median); mean_residual = mean over the "
+      "realizations of ln(value / median); sigma the model's total standard deviation of ln");
+  write_text(a.dir / "gmpe-residuals.csv", c.residual_csv(h, a.scale));
+  const auto own = static_cast<std::size_t>(std::count_if(
+      s.sites.begin(), s.sites.end(), [](const Site& x) { return x.vs30.has_value(); }));
+  const std::string vs30_title = own == s.sites.size() ? std::string("Vs30 of the sites")
+                                 : own == 0            ? "Vs30 " + vs30
+                                                       : "Vs30 of the sites or " + vs30;
+  const std::string title = fmtio::printf_string(
+      "ensemble vs. models: Mw %.2f %s, %s, %zu sites, %d realizations", eq.mw,
+      gmpe::mechanism_name(eq.mechanism), vs30_title.c_str(), s.sites.size(), o.realizations);
+  std::string n = notes;
+  n.replace(0, n.find(" | "), "mean over the sites and " + range);
+  c.plot_bias((a.dir / "gmpe-bias.png").string(), title, n);
+  if (c.kappa_fit()) write_kappa_fit(c, h, a.dir, out);
+  write_sigma_split(o, s, c, h, n, a.dir);
+}
+
+// "realization R" or "realizations R to S".
+std::string realization_range(const Options& o) {
+  return o.realizations == 1 ? "realization " + std::to_string(o.first)
+                             : "realizations " + std::to_string(o.first) + " to " +
+                                   std::to_string(o.first + o.realizations - 1);
+}
+
+// The header lines of every table.
+std::vector<std::string> table_header(const Options& o, const Setup& s,
+                                      const wave::UnitScale& scale) {
+  const ScenarioFacts& f = s.simulation->facts();
+  std::vector<std::string> header = {
+      "duvore-ensemble: " + s.info.input_name + " (" +
+          fmtio::printf_string("Mw %.2f", f.moment_magnitude) + ", " + std::to_string(f.subfaults) +
+          " sub-faults); " + realization_range(o) + "; " + std::to_string(s.sites.size()) +
+          " sites",
+      "corrections: " + wave::describe_corrections(s.measurer->corrections()),
+      wave::units_line(scale, o.damping) + "; JMA level in cm/s2"};
+  if (!o.free_surface) header.emplace_back(wave::full_space_note);
+  return header;
+}
+
+// The maps of the median PGA and PSA at 1 s.
+void draw_maps(const Options& o, const Setup& s, const Medians& medians, const std::string& notes,
+               const wave::UnitScale& scale, const fs::path& dir) {
+  const ScenarioFacts& f = s.simulation->facts();
+  const struct {
+    const char* file;
+    const char* what;
+    const std::vector<double>* values;
+  } maps[] = {{"map-PGA.png", "PGA (RotD50)", &medians.pga},
+              {"map-PSA-1.0s.png", "PSA (RotD50) at 1.0 s", &medians.psa_1s}};
+  for (const auto& m : maps) {
+    MapData d;
+    d.title = std::string("median ") + m.what + ": " + s.info.input_name;
+    d.notes = notes;
+    d.quantity = std::string("median ") + m.what + " (" + scale.acc_name + ")";
+    double lo = 0, hi = 0;
+    for (double v : *m.values)
+      if (v > 0) lo = lo > 0 ? std::min(lo, v) : v, hi = std::max(hi, v);
+    d.quantity += fmtio::printf_string(": %.3g to %.3g", lo, hi);
+    d.sites = &s.sites;
+    d.values = *m.values;
+    d.grid = o.grid;
+    d.grid_lonlat = o.grid_lonlat;
+    d.frame = s.frame ? &*s.frame : nullptr;
+    d.lonlat = &s.lonlat;
+    d.fault = f.plane;
+    d.epicentre_x = f.xh;
+    d.epicentre_y = f.yh;
+    draw_map((dir / m.file).string(), d);
   }
 }
 
@@ -501,20 +546,10 @@ void write_outputs(const Options& o, const Setup& s, const Plan& plan, const fs:
   a.plan = &plan;
   a.measurer = s.measurer.get();
   a.scale = wave::unit_scale(o.units);
+  a.header = table_header(o, s, a.scale);
   a.gmf_imts = o.gmf_imts;
   a.lonlat = &s.lonlat;
-  const std::string range = o.realizations == 1
-                                ? "realization " + std::to_string(o.first)
-                                : "realizations " + std::to_string(o.first) + " to " +
-                                      std::to_string(o.first + o.realizations - 1);
-  char mw[32];
-  std::snprintf(mw, sizeof mw, "Mw %.2f", f.moment_magnitude);
-  a.header = {"duvore-ensemble: " + s.info.input_name + " (" + mw + ", " +
-                  std::to_string(f.subfaults) + " sub-faults); " + range + "; " +
-                  std::to_string(s.sites.size()) + " sites",
-              "corrections: " + wave::describe_corrections(s.measurer->corrections()),
-              units_text(a.scale, o.damping)};
-  if (!o.free_surface) a.header.emplace_back(wave::full_space_note);
+  const std::string range = realization_range(o);
   std::optional<WaveformFile> waveforms;
   if (!o.waveforms.empty()) {
     WaveformInfo w;
@@ -535,57 +570,16 @@ void write_outputs(const Options& o, const Setup& s, const Plan& plan, const fs:
   }
   std::optional<GmpeComparison> comparison;
   if (o.gmpe) {
-    comparison.emplace(f.gmpe, s.sites, o.vs30, *s.measurer);
+    comparison.emplace(f.gmpe, s.sites, s.vs30.value, *s.measurer);
     a.gmpe = &*comparison;
   }
   write_ruptures(o, s, a.header, range, dir);
   const Medians medians = write_tables(a);
   if (waveforms) waveforms->commit();
   write_text(dir / "sitemesh.csv", sitemesh_csv(s.sites, s.lonlat));
-
-  const wave::Corrections& c = s.measurer->corrections();
-  auto hertz = [](const std::optional<double>& f) {
-    if (!f) return std::string("none");
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%g Hz", *f);
-    return std::string(buf);
-  };
-  const std::string notes = "median of " + range + " | free surface " +
-                            (c.free_surface ? "x2" : "no") + " | site " +
-                            (c.site ? c.site_name : std::string("none")) + " | high-pass " +
-                            hertz(c.highpass) + " | low-pass " + hertz(c.lowpass);
-  const struct {
-    const char* file;
-    const char* what;
-    const std::vector<double>* values;
-  } maps[] = {{"map-PGA.png", "PGA (RotD50)", &medians.pga},
-              {"map-PSA-1.0s.png", "PSA (RotD50) at 1.0 s", &medians.psa_1s}};
-  for (const auto& m : maps) {
-    MapData d;
-    d.title = std::string("median ") + m.what + ": " + s.info.input_name;
-    d.notes = notes;
-    d.quantity = std::string("median ") + m.what + " (" + a.scale.acc_name + ")";
-    double lo = 0, hi = 0;
-    for (double v : *m.values)
-      if (v > 0) lo = lo > 0 ? std::min(lo, v) : v, hi = std::max(hi, v);
-    char span[64];
-    std::snprintf(span, sizeof span, ": %.3g to %.3g", lo, hi);
-    d.quantity += span;
-    d.sites = &s.sites;
-    d.values = *m.values;
-    d.grid = o.grid;
-    d.grid_lonlat = o.grid_lonlat;
-    d.frame = s.frame ? &*s.frame : nullptr;
-    d.lonlat = &s.lonlat;
-    d.fault = f.plane;
-    d.epicentre_x = f.xh;
-    d.epicentre_y = f.yh;
-    try {
-      draw_map((dir / m.file).string(), d);
-    } catch (const wave::WaveError& e) {
-      throw output_error(e.what());
-    }
-  }
+  const std::string notes =
+      "median of " + range + " | " + wave::corrections_notes(s.measurer->corrections());
+  draw_maps(o, s, medians, notes, a.scale, dir);
   if (comparison) write_comparison(o, s, a, *comparison, range, notes, out);
   if (o.write_inputs) write_inputs(o, s, range, dir);
   write_text(dir / "run.json", s.run_json);
@@ -607,14 +601,13 @@ void report(std::ostream& err, const Comm& comm, const std::string& message) {
   err << fmtio::printable(message, true) << "\n" << std::flush;
 }
 
-}  // namespace
-
-Exit run_ensemble(const Options& o, Comm& comm, std::ostream& out, std::ostream& err) {
+// Every process reads the scenario, the sites and the tables. Returns 0, or the exit status of
+// the job when any process failed; rank 0 speaks for all, another rank only when it alone failed
+// (a file it cannot see).
+int prepare_everywhere(const Options& o, Comm& comm, std::ostream& err,
+                       std::unique_ptr<Setup>& setup) {
   const bool root = comm.rank() == 0;
-
-  // Every process reads the scenario, the sites and the tables.
   std::ostream no_warnings(nullptr);
-  std::unique_ptr<Setup> setup;
   int local = 0;
   std::string message;
   try {
@@ -624,17 +617,17 @@ Exit run_ensemble(const Options& o, Comm& comm, std::ostream& out, std::ostream&
     message = f.what();
     if (f.usage) message += "\n(duvore-ensemble --help lists the options)";
   }
-  // Rank 0 speaks for all; another rank only when it alone failed (a file it cannot see).
   const int root_status = comm.broadcast(local);
   if (local != 0 && (root || root_status == 0)) report(err, comm, message);
-  if (const int any = comm.max_over_ranks(local); any != 0) return static_cast<Exit>(any);
-  const Setup& s = *setup;
+  return comm.max_over_ranks(local);
+}
 
-  const Plan plan(o.first, o.realizations, static_cast<std::int64_t>(s.sites.size()), o.block);
-  const fs::path dir = output_folder(o);
-  std::vector<std::int64_t> pending;
-  int state = 0;  // rank 0's verdict: 0 work, -1 complete, else an exit status
-  if (root) {
+// Rank 0's verdict on the output folder, shared with every process: 0 work (`pending` the tasks
+// to do), -1 complete, else an exit status.
+int folder_verdict(const Options& o, const Setup& s, const Plan& plan, const fs::path& dir,
+                   Comm& comm, std::vector<std::int64_t>& pending, std::ostream& err) {
+  int state = 0;
+  if (comm.rank() == 0) {
     try {
       if (prepare_folder(o, s, plan, dir, pending) == FolderState::complete) state = -1;
     } catch (const Failure& f) {
@@ -643,31 +636,32 @@ Exit run_ensemble(const Options& o, Comm& comm, std::ostream& out, std::ostream&
     }
   }
   state = comm.broadcast(state);
-  if (state == -1) {
-    if (root) out << "  " << dir.string() << " holds the complete outputs of this run already\n";
-    return Exit::success;
-  }
-  if (state != 0) return static_cast<Exit>(state);
-  comm.broadcast(pending);
+  if (state == 0) comm.broadcast(pending);
+  return state;
+}
 
-  const int columns = s.measurer->columns();
-  if (root) {
-    const ScenarioFacts& f = s.simulation->facts();
-    out << "duvore-ensemble: " << s.info.input_name << ": " << s.sites.size() << " sites, "
-        << "realizations " << o.first << " to " << o.first + o.realizations - 1 << "; "
-        << plan.tasks() << " tasks of up to " << plan.block() << " sites, "
-        << plan.tasks() - static_cast<std::int64_t>(pending.size()) << " done before, "
-        << pending.size() << " to do on " << comm.size() << " process(es); " << f.subfaults
-        << " sub-faults, nom " << f.nom << "\n"
-        << std::flush;
-  }
-  Collector collector(dir / "parts", plan, columns, static_cast<std::int64_t>(pending.size()), out);
+void announce(const Options& o, const Setup& s, const Plan& plan, std::size_t pending,
+              const Comm& comm, std::ostream& out) {
+  const ScenarioFacts& f = s.simulation->facts();
+  out << "duvore-ensemble: " << s.info.input_name << ": " << s.sites.size() << " sites, "
+      << "realizations " << o.first << " to " << o.first + o.realizations - 1 << "; "
+      << plan.tasks() << " tasks of up to " << plan.block() << " sites, "
+      << plan.tasks() - static_cast<std::int64_t>(pending) << " done before, " << pending
+      << " to do on " << comm.size() << " process(es); " << f.subfaults << " sub-faults, nom "
+      << f.nom << "\n"
+      << std::flush;
+}
+
+// This process's share of the pending tasks: computed, and committed by rank 0 or sent to it.
+// A failed task ends the whole job.
+ExitStatus compute_share(const Setup& s, const Plan& plan, const std::vector<std::int64_t>& pending,
+                         Collector& collector, Comm& comm, std::ostream& err) {
   Computer computer(s, plan);
   for (const std::int64_t index : share_of_rank(pending, comm.rank(), comm.size())) {
     const Task task = plan.task(index);
     try {
       const std::vector<double> values = computer.compute(task);
-      if (root) {
+      if (comm.rank() == 0) {
         collector.commit(index, values, 0);
         collector.drain(comm, false);
       } else {
@@ -675,7 +669,8 @@ Exit run_ensemble(const Options& o, Comm& comm, std::ostream& out, std::ostream&
       }
     } catch (const std::exception& e) {
       const auto* f = dynamic_cast<const Failure*>(&e);
-      const Exit status = f != nullptr && f->status != Exit::success ? f->status : Exit::failed;
+      const ExitStatus status =
+          f != nullptr && f->status != ExitStatus::success ? f->status : ExitStatus::output;
       if (dynamic_cast<const TaskFailure*>(&e) != nullptr)
         report(err, comm, e.what());
       else
@@ -684,9 +679,37 @@ Exit run_ensemble(const Options& o, Comm& comm, std::ostream& out, std::ostream&
       return status;
     }
   }
+  return ExitStatus::success;
+}
+
+}  // namespace
+
+ExitStatus run_ensemble(const Options& o, Comm& comm, std::ostream& out, std::ostream& err) {
+  const bool root = comm.rank() == 0;
+  std::unique_ptr<Setup> setup;
+  if (const int status = prepare_everywhere(o, comm, err, setup); status != 0)
+    return static_cast<ExitStatus>(status);
+  const Setup& s = *setup;
+
+  const Plan plan(o.first, o.realizations, static_cast<std::int64_t>(s.sites.size()), o.block);
+  const fs::path dir = output_folder(o);
+  std::vector<std::int64_t> pending;
+  const int state = folder_verdict(o, s, plan, dir, comm, pending, err);
+  if (state == -1) {
+    if (root) out << "  " << dir.string() << " holds the complete outputs of this run already\n";
+    return ExitStatus::success;
+  }
+  if (state != 0) return static_cast<ExitStatus>(state);
+
+  if (root) announce(o, s, plan, pending.size(), comm, out);
+  Collector collector(dir / "parts", plan, s.measurer->columns(),
+                      static_cast<std::int64_t>(pending.size()), out);
+  if (const ExitStatus status = compute_share(s, plan, pending, collector, comm, err);
+      status != ExitStatus::success)
+    return status;
   if (!root) {
     comm.finish_sending();
-    return Exit::success;
+    return ExitStatus::success;
   }
   try {
     collector.drain(comm, true);
@@ -696,7 +719,7 @@ Exit run_ensemble(const Options& o, Comm& comm, std::ostream& out, std::ostream&
     if (comm.size() > 1) comm.abort(static_cast<int>(f.status));
     return f.status;
   }
-  return Exit::success;
+  return ExitStatus::success;
 }
 
 }  // namespace duvore::ensemble

@@ -4,8 +4,8 @@
 #include <ostream>
 
 #include "ensemble/comm.h"
-#include "ensemble/errors.h"
 #include "ensemble/options.h"
+#include "fmtio/failure.h"
 
 namespace duvore::ensemble {
 
@@ -14,6 +14,6 @@ namespace duvore::ensemble {
 // each process computes its share (share_of_rank) and rank 0 commits every result, reports
 // progress on `out` and writes the outputs. Messages go to `err`. Returns the exit status of
 // this process; a failed task on a job of several processes ends the whole job (Comm::abort).
-Exit run_ensemble(const Options& options, Comm& comm, std::ostream& out, std::ostream& err);
+ExitStatus run_ensemble(const Options& options, Comm& comm, std::ostream& out, std::ostream& err);
 
 }  // namespace duvore::ensemble

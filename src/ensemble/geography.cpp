@@ -9,7 +9,7 @@
 #include <set>
 #include <string_view>
 
-#include "ensemble/errors.h"
+#include "fmtio/failure.h"
 
 namespace duvore::ensemble {
 

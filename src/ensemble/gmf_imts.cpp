@@ -3,7 +3,7 @@
 #include <charconv>
 #include <cmath>
 
-#include "ensemble/errors.h"
+#include "fmtio/failure.h"
 #include "ensemble/measures.h"
 #include "wave/response.h"
 

@@ -3,20 +3,22 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 
-#include "ensemble/errors.h"
 #include "ensemble/statistics.h"
+#include "fmtio/failure.h"
+#include "fmtio/printf.h"
 #include "wave/report.h"
 #include "wave/wave_error.h"
 
 namespace duvore::ensemble {
 
 GmpeComparison::GmpeComparison(const wave::GmpeScenario& scenario, const std::vector<Site>& sites,
-                               std::optional<double> vs30, const Measurer& measurer)
+                               double vs30, const Measurer& measurer)
     : scenario_(scenario),
       sites_(&sites),
-      vs30_(vs30.value_or(default_vs30)),
+      vs30_(vs30),
       periods_(measurer.periods()),
       models_(gmpe::comparison_models()),
       table_columns_(measurer.column_list().size()) {
@@ -140,11 +142,23 @@ void GmpeComparison::plot_bias(const std::string& path, const std::string& title
     means.push_back(r.row);
     means.back().residual = r.mean_residual;
   }
-  try {
-    wave::plot_gmpe_bias(path, wave::bias_curves(means, models_, periods_), title, notes);
-  } catch (const wave::WaveError& e) {
-    throw output_error(e.what());
+  std::optional<wave::BiasAfter> after;
+  if (kappa_fit_) {
+    const KappaFit::Result fit = kappa_fit_->result();
+    if (fit.sites > 0) {
+      const KappaGrid& grid = kappa_fit_->grid();
+      after.emplace();
+      after->label = fmtio::printf_string("%s after --fit-kappa (kappa0 = %.3f s)",
+                                          models_[kappa_model_]->name().c_str(),
+                                          grid.kappas[fit.best]);
+      after->periods = grid.periods;
+      after->mean.assign(fit.bias[fit.best].begin() + 1, fit.bias[fit.best].end());
+      after->has_pga = true;
+      after->pga = fit.bias[fit.best][0];
+    }
   }
+  wave::plot_gmpe_bias(path, wave::bias_curves(means, models_, periods_), title, notes,
+                       after ? &*after : nullptr);
 }
 
 }  // namespace duvore::ensemble

@@ -18,14 +18,11 @@
 
 namespace duvore::ensemble {
 
-// Vs30 of the models when neither the site nor --vs30 gives one (m/s), duvore-wave's default.
-inline constexpr double default_vs30 = 760;
-
 class GmpeComparison {
  public:
-  // `vs30` for sites without their own.
-  GmpeComparison(const wave::GmpeScenario& scenario, const std::vector<Site>& sites,
-                 std::optional<double> vs30, const Measurer& measurer);
+  // `vs30` (m/s) for sites without their own (wave::choose_vs30).
+  GmpeComparison(const wave::GmpeScenario& scenario, const std::vector<Site>& sites, double vs30,
+                 const Measurer& measurer);
 
   // The values of one site in each realization, in realization order, in the order of
   // site_values (SI). Sites come in increasing order.
@@ -54,6 +51,7 @@ class GmpeComparison {
 
   // gmpe-bias.png: the mean residual over the sites and the realizations per model and
   // measure, with the model's mean sigma and the band of ratios 0.69 to 1.44.
+  // With --fit-kappa, the bias after the kappa0 found is drawn over it.
   void plot_bias(const std::string& path, const std::string& title, const std::string& notes) const;
 
   // The values in the components of the models: a site's measures from its table columns.

@@ -14,14 +14,13 @@ int main(int argc, char** argv) {
   Options options;
   try {
     options = parse_options(std::vector<std::string>(argv + 1, argv + argc));
-  } catch (const Failure& f) {
-    if (comm.rank() == 0)
-      std::cerr << "duvore-ensemble: " << duvore::fmtio::printable(f.what(), true)
-                << "\n(duvore-ensemble --help lists the options)\n";
-    return static_cast<int>(f.status);
+  } catch (const duvore::Failure& f) {
+    std::ostream no_messages(nullptr);
+    return static_cast<int>(
+        duvore::report_failure("duvore-ensemble", f, comm.rank() == 0 ? std::cerr : no_messages));
   }
   if (options.help) {
-    if (comm.rank() == 0) std::cout << usage_text;
+    if (comm.rank() == 0) std::cout << usage_text();
     return 0;
   }
   duvore::fmtio::remove_temporaries_on_signals();

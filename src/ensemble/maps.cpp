@@ -25,7 +25,7 @@ struct Range {
 
 }  // namespace
 
-void draw_map(const std::string& path, const MapData& map) try {
+void draw_map(const std::string& path, const MapData& map) {
   const std::vector<Site>& sites = *map.sites;
   fmtio::OutputFile file(path);
   wave::Page page(map_width, map_height);
@@ -201,8 +201,6 @@ void draw_map(const std::string& path, const MapData& map) try {
   plmtex("r", 6, 0.5, 0.5, map.quantity.c_str());
   plschr(0, 0.62);
   page.finish(file);
-} catch (const fmtio::IoError& e) {
-  throw wave::WriteError(e.what());
 }
 
 }  // namespace duvore::ensemble

@@ -8,7 +8,7 @@
 #include "ensemble/gmf_imts.h"
 #include "geo/frame.h"
 #include "variation/rupture_variation.h"
-#include "wave/waveform.h"
+#include "wave/study_options.h"
 
 namespace duvore::ensemble {
 
@@ -18,25 +18,24 @@ struct GridSpec {
   double xmin = 0, xmax = 0, dx = 0, ymin = 0, ymax = 0, dy = 0;
 };
 
+// The options of duvore-ensemble: the corrections group shared with duvore-wave
+// (wave/study_options.h: --free-surface, --site, --kappa, --highpass, --lowpass, --damping,
+// --units, with the same names, meanings and messages) and the program's own. A new option: a
+// field here and one entry in command_line (options.cpp).
 // --grid-lonlat: sites at z = 0 on lon = lonmin + i dlon while lon <= lonmax (with the
 // allowance of GridSpec), the same for lat.
 struct LonLatGridSpec {
   double lonmin = 0, lonmax = 0, dlon = 0, latmin = 0, latmax = 0, dlat = 0;
 };
 
-struct Options {
+struct Options : wave::CorrectionOptions {
   std::string input_file;
   std::string sites_file;        // --sites; empty: the grid or the input file's points
   std::optional<GridSpec> grid;  // --grid
   int realizations = 1;          // --realizations
   int first = 0;                 // --first
-  // The companion tool's corrections and choices, with its names and meanings.
-  bool free_surface = false;
-  std::string site_file;                    // --site (amplification table)
-  std::optional<double> highpass, lowpass;  // Hz
-  double damping = 0.05;
-  wave::Units units = wave::Units::m;
-  // --gmpe: compare with the ground-motion models, at Vs30 --vs30 for sites without their own.
+  // --gmpe: compare with the ground-motion models, at Vs30 --vs30 (else the shipped site
+  // table's, else 760 m/s) for sites without their own.
   bool gmpe = false;
   std::optional<double> vs30;  // m/s
   bool fit_kappa = false;      // --fit-kappa (with --gmpe)
@@ -67,12 +66,13 @@ struct Options {
 // costs (one call of the synthesis, one part file) do not matter.
 inline constexpr int default_block = 64;
 
-// Parses the arguments after the program name. Throws Failure (usage) with a one-line message.
+// Parses the arguments after the program name. Throws a usage Failure with a one-line message.
 Options parse_options(const std::vector<std::string>& args);
 
 // The output folder: -o DIR, or "ensemble" beside the input file.
 std::string output_folder(const Options& options);
 
-extern const char* const usage_text;
+// The text of --help.
+std::string usage_text();
 
 }  // namespace duvore::ensemble

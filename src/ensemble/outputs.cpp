@@ -3,11 +3,12 @@
 #include <charconv>
 #include <cstdio>
 
-#include "ensemble/errors.h"
 #include "ensemble/parts.h"
 #include "ensemble/statistics.h"
+#include "fmtio/failure.h"
 #include "fmtio/io_error.h"
 #include "fmtio/output_file.h"
+#include "fmtio/printf.h"
 #include "wave/report.h"
 
 namespace duvore::ensemble {
@@ -27,11 +28,7 @@ void append_degrees(std::string& out, double v) {
   out += s;
 }
 
-void append_fixed1(std::string& out, double v) {
-  char buf[48];
-  std::snprintf(buf, sizeof buf, "%.1f", v);
-  out += buf;
-}
+void append_fixed1(std::string& out, double v) { out += fmtio::printf_string("%.1f", v); }
 
 // Appends the header lines "# ..." of a table.
 void append_comments(std::string& out, const std::vector<std::string>& header) {
@@ -52,25 +49,10 @@ std::vector<double> read_task(const Assembly& a, const Task& task) {
 // A table written as it is formed: the buffer goes to the file every few megabytes.
 class Table {
  public:
-  explicit Table(const std::filesystem::path& path) try : file_(path) {
-  } catch (const fmtio::IoError& e) {
-    throw output_error(e.what());
-  }
+  explicit Table(const std::filesystem::path& path) : file_(path) {}
   std::string& text() { return file_.buffer(); }
-  void row_done() {
-    try {
-      file_.written();
-    } catch (const fmtio::IoError& e) {
-      throw output_error(e.what());
-    }
-  }
-  void commit() {
-    try {
-      file_.commit();
-    } catch (const fmtio::IoError& e) {
-      throw output_error(e.what());
-    }
-  }
+  void row_done() { file_.written(); }
+  void commit() { file_.commit(); }
 
  private:
   fmtio::OutputFile file_;
@@ -108,13 +90,9 @@ std::vector<GmfColumn> gmf_columns(const Measurer& m, const std::vector<GmfImt>&
 }  // namespace
 
 void write_text(const std::filesystem::path& path, const std::string& text) {
-  try {
-    fmtio::OutputFile file(path);
-    file.write(text);
-    file.commit();
-  } catch (const fmtio::IoError& e) {
-    throw output_error(e.what());
-  }
+  fmtio::OutputFile file(path);
+  file.write(text);
+  file.commit();
 }
 
 void append_number(std::string& out, double v) { wave::append_number(out, v); }
@@ -221,64 +199,90 @@ std::string sitemesh_csv(const std::vector<Site>& sites, const std::vector<geo::
   return out;
 }
 
-Medians write_tables(const Assembly& a) {
+namespace {
+
+// The factors from SI to the tables' units, per column of the part files.
+std::vector<double> column_factors(const Measurer& m, const wave::UnitScale& scale) {
+  std::vector<double> factor;
+  for (const Column& c : m.column_list()) factor.push_back(factor_of(c.quantity, scale));
+  return factor;
+}
+
+// intensity-measures.csv and gmf-data.csv, realization by realization: one row per realization
+// and site, reading one part file at a time.
+void write_realization_tables(const Assembly& a, const std::vector<double>& factor) {
+  const Plan& plan = *a.plan;
+  const std::vector<Site>& sites = *a.sites;
+  const std::vector<Column>& columns = a.measurer->column_list();
+  const auto width = static_cast<std::size_t>(a.measurer->columns());  // values per site
+  const std::vector<GmfColumn> gmf = gmf_columns(*a.measurer, a.gmf_imts);
+  Table measures(a.dir / "intensity-measures.csv");
+  Table gmf_data(a.dir / "gmf-data.csv");
+  std::string& t = measures.text();
+  append_comments(t, a.header);
+  t += "realization,site_id,site";
+  for (const Column& c : columns) t.append(",").append(column_heading(c, a.scale));
+  t += '\n';
+  std::string& g = gmf_data.text();
+  g += "event_id,site_id";
+  for (const GmfColumn& c : gmf) g.append(",").append(c.heading);
+  g += '\n';
+  for (std::int64_t index = 0; index < plan.tasks(); ++index) {
+    const Task task = plan.task(index);
+    const std::vector<double> values = read_task(a, task);
+    const std::string realization = std::to_string(task.realization);
+    // Hazard tools count events from 0: event_id = realization - first.
+    const std::string event = std::to_string(task.realization - plan.first());
+    for (int i = 0; i < task.count; ++i) {
+      const std::int64_t site = task.first_site + i;
+      const double* v = values.data() + static_cast<std::size_t>(i) * width;
+      const std::string id = std::to_string(site);
+      t.append(realization).append(",").append(id).append(",");
+      t.append(sites[static_cast<std::size_t>(site)].name);
+      for (std::size_t c = 0; c < factor.size(); ++c) {  // the table's columns of them
+        t += ',';
+        append_number(t, v[c] * factor[c]);
+      }
+      t += '\n';
+      measures.row_done();
+      if (a.waveforms)
+        a.waveforms->write(task.realization - plan.first(), site,
+                           v + a.measurer->waveform_offset());
+      g.append(event).append(",").append(id);
+      for (const GmfColumn& c : gmf) {
+        g += ',';
+        append_number(g, v[c.column] * c.factor);
+      }
+      g += '\n';
+      gmf_data.row_done();
+    }
+  }
+  measures.commit();
+  gmf_data.commit();
+}
+
+// One row of statistics.csv: a site's measure over the realizations.
+void append_statistics_row(std::string& s, const std::string& lead, const std::string& heading,
+                           const Summary& sum) {
+  s.append(lead).append(",").append(heading).append(",");
+  if (sum.geometric_mean) append_number(s, *sum.geometric_mean);
+  s += ',';
+  if (sum.sigma_ln) append_number(s, *sum.sigma_ln);
+  for (double p : {sum.p16, sum.p50, sum.p84}) {
+    s += ',';
+    append_number(s, p);
+  }
+  s += '\n';
+}
+
+// statistics.csv, block of sites by block (reading the block's part of every realization), the
+// sites handed to the model comparison, and the medians of the maps.
+Medians write_statistics(const Assembly& a, const std::vector<double>& factor) {
   const Plan& plan = *a.plan;
   const Measurer& m = *a.measurer;
   const std::vector<Site>& sites = *a.sites;
   const std::vector<Column>& columns = m.column_list();
   const auto width = static_cast<std::size_t>(m.columns());  // values per site
-  const std::size_t shown = columns.size();                  // the tables' columns of them
-  std::vector<double> factor(shown);
-  for (std::size_t c = 0; c < shown; ++c) factor[c] = factor_of(columns[c].quantity, a.scale);
-  const std::vector<GmfColumn> gmf = gmf_columns(m, a.gmf_imts);
-
-  // Realization by realization: one row per realization and site.
-  {
-    Table measures(a.dir / "intensity-measures.csv");
-    Table gmf_data(a.dir / "gmf-data.csv");
-    std::string& t = measures.text();
-    append_comments(t, a.header);
-    t += "realization,site_id,site";
-    for (const Column& c : columns) t.append(",").append(column_heading(c, a.scale));
-    t += '\n';
-    std::string& g = gmf_data.text();
-    g += "event_id,site_id";
-    for (const GmfColumn& c : gmf) g.append(",").append(c.heading);
-    g += '\n';
-    for (std::int64_t index = 0; index < plan.tasks(); ++index) {
-      const Task task = plan.task(index);
-      const std::vector<double> values = read_task(a, task);
-      const std::string realization = std::to_string(task.realization);
-      // Hazard tools count events from 0: event_id = realization - first.
-      const std::string event = std::to_string(task.realization - plan.first());
-      for (int i = 0; i < task.count; ++i) {
-        const std::int64_t site = task.first_site + i;
-        const double* v = values.data() + static_cast<std::size_t>(i) * width;
-        const std::string id = std::to_string(site);
-        t.append(realization).append(",").append(id).append(",");
-        t.append(sites[static_cast<std::size_t>(site)].name);
-        for (std::size_t c = 0; c < shown; ++c) {
-          t += ',';
-          append_number(t, v[c] * factor[c]);
-        }
-        t += '\n';
-        measures.row_done();
-        if (a.waveforms)
-          a.waveforms->write(task.realization - plan.first(), site, v + m.waveform_offset());
-        g.append(event).append(",").append(id);
-        for (const GmfColumn& c : gmf) {
-          g += ',';
-          append_number(g, v[c.column] * c.factor);
-        }
-        g += '\n';
-        gmf_data.row_done();
-      }
-    }
-    measures.commit();
-    gmf_data.commit();
-  }
-
-  // Block of sites by block: every realization of the block's sites at once.
   Medians medians;
   medians.pga.assign(sites.size(), 0.0);
   medians.psa_1s.assign(sites.size(), 0.0);
@@ -327,22 +331,14 @@ Medians write_tables(const Assembly& a) {
         else
           *f += "null";
       }
-      for (std::size_t c = 0; c < shown; ++c) {
+      for (std::size_t c = 0; c < factor.size(); ++c) {
         // Intensities are logarithms of the JMA level already; their statistics follow from
         // the level's.
         if (columns[c].quantity == Quantity::intensity) continue;
         for (std::size_t r = 0; r < nr; ++r)
           series[r] = block[r][static_cast<std::size_t>(i) * width + c] * factor[c];
         const Summary sum = summarize(series);
-        s.append(lead).append(",").append(column_heading(columns[c], a.scale)).append(",");
-        if (sum.geometric_mean) append_number(s, *sum.geometric_mean);
-        s += ',';
-        if (sum.sigma_ln) append_number(s, *sum.sigma_ln);
-        for (double p : {sum.p16, sum.p50, sum.p84}) {
-          s += ',';
-          append_number(s, p);
-        }
-        s += '\n';
+        append_statistics_row(s, lead, column_heading(columns[c], a.scale), sum);
         statistics.row_done();
         if (f) {
           const std::string heading = column_heading(columns[c], a.scale);
@@ -375,6 +371,14 @@ Medians write_tables(const Assembly& a) {
   return medians;
 }
 
+}  // namespace
+
+Medians write_tables(const Assembly& a) {
+  const std::vector<double> factor = column_factors(*a.measurer, a.scale);
+  write_realization_tables(a, factor);
+  return write_statistics(a, factor);
+}
+
 namespace {
 
 void json_string(std::string& out, const std::string& s) {
@@ -384,10 +388,7 @@ void json_string(std::string& out, const std::string& s) {
       out += '\\';
       out += c;
     } else if (static_cast<unsigned char>(c) < 0x20) {
-      char buf[8];
-      std::snprintf(buf, sizeof buf, "\\u%04x",
-                    static_cast<unsigned>(static_cast<unsigned char>(c)));
-      out += buf;
+      out += fmtio::printf_string("\\u%04x", static_cast<unsigned>(static_cast<unsigned char>(c)));
     } else {
       out += c;
     }
@@ -458,7 +459,7 @@ std::string run_json(const RunInfo& info) {
     json_string(j, info.site_table_digest);
     j += "}";
   }
-  j += ", \"highpass\": " + json_optional(o.highpass) +
+  j += ", \"kappa\": " + json_optional(o.kappa) + ", \"highpass\": " + json_optional(o.highpass) +
        ", \"lowpass\": " + json_optional(o.lowpass) + ", \"damping\": " + json_number(o.damping) +
        ", \"units\": ";
   json_string(j, o.units == wave::Units::m ? "m" : o.units == wave::Units::gal ? "gal" : "g");

@@ -6,9 +6,10 @@
 #include <fstream>
 #include <iterator>
 
-#include "ensemble/errors.h"
+#include "fmtio/failure.h"
 #include "fmtio/io_error.h"
 #include "fmtio/output_file.h"
+#include "fmtio/printf.h"
 
 namespace duvore::ensemble {
 
@@ -45,10 +46,8 @@ std::string header(const Task& task, int columns) {
 }  // namespace
 
 std::filesystem::path part_path(const std::filesystem::path& parts_dir, const Task& task) {
-  char name[64];
-  std::snprintf(name, sizeof name, "r%04d-s%08lld-n%d.part", task.realization,
-                static_cast<long long>(task.first_site), task.count);
-  return parts_dir / name;
+  return parts_dir / fmtio::printf_string("r%04d-s%08lld-n%d.part", task.realization,
+                                          static_cast<long long>(task.first_site), task.count);
 }
 
 void write_part(const std::filesystem::path& parts_dir, const Task& task, int columns,
@@ -59,13 +58,9 @@ void write_part(const std::filesystem::path& parts_dir, const Task& task, int co
   bytes.resize(start + data);
   std::memcpy(bytes.data() + start, values.data(), data);
   put<std::uint64_t>(bytes, checksum(bytes));
-  try {
-    fmtio::OutputFile file(part_path(parts_dir, task));
-    file.write(bytes);
-    file.commit();
-  } catch (const fmtio::IoError& e) {
-    throw output_error(e.what());
-  }
+  fmtio::OutputFile file(part_path(parts_dir, task));
+  file.write(bytes);
+  file.commit();
 }
 
 std::optional<std::vector<double>> read_part(const std::filesystem::path& parts_dir,

@@ -3,7 +3,8 @@
 #include <cstdio>
 #include <fstream>
 
-#include "ensemble/errors.h"
+#include "fmtio/failure.h"
+#include "fmtio/printf.h"
 
 namespace duvore::ensemble {
 
@@ -84,11 +85,7 @@ std::string Sha256::hex() {
   for (int i = 7; i >= 0; --i) tail += static_cast<char>((bits >> (8 * i)) & 0xFF);
   update(tail);
   std::string out;
-  for (std::uint32_t v : h_) {
-    char buf[9];
-    std::snprintf(buf, sizeof buf, "%08x", v);
-    out += buf;
-  }
+  for (std::uint32_t v : h_) out += fmtio::printf_string("%08x", v);
   return out;
 }
 

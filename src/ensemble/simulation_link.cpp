@@ -9,8 +9,8 @@
 
 #include "core/simulation.h"
 #include "core/variation.h"
-#include "ensemble/errors.h"
 #include "ensemble/measures.h"
+#include "fmtio/failure.h"
 #include "fmtio/io_error.h"
 #include "fmtio/stop.h"
 #include "model/derived.h"
@@ -63,10 +63,9 @@ Simulation::Simulation(const std::string& input_file, std::ostream& warnings,
   state_->input_file = input_file;
   try {
     state_->scenario = read_scenario(input_file, warnings);
-  } catch (const fmtio::IoError& e) {
-    throw input_error(e.what());
   } catch (const RunStop& e) {
-    throw Failure(Exit::stopped, input_file + ": the simulation stops: " + one_line(e.what()));
+    throw Failure(ExitStatus::stopped,
+                  input_file + ": the simulation stops: " + one_line(e.what()));
   }
   const Scenario& s = state_->scenario;
   const Model& m = s.model;
@@ -94,7 +93,7 @@ Simulation::Simulation(const std::string& input_file, std::ostream& warnings,
   try {
     state_->variation = std::make_unique<RuptureVariation>(s, VariationSpec{vary, stress_sigma_ln});
   } catch (const std::runtime_error& e) {
-    throw Failure(Exit::stopped, input_file + ": " + e.what());
+    throw Failure(ExitStatus::stopped, input_file + ": " + e.what());
   }
 }
 
@@ -107,11 +106,11 @@ void Simulation::check_sites(std::span<const Site> sites) const {
       if (m.flt.slip[static_cast<std::size_t>(is)] == 0) continue;
       // As the program checks its observation points.
       if (at_subfault_centre(m.flt, is, point_of(site)))
-        throw Failure(Exit::stopped, "site " + site.name + " is at the centre of sub-fault " +
-                                         std::to_string(is + 1) + ", which has slip");
+        throw Failure(ExitStatus::stopped, "site " + site.name + " is at the centre of sub-fault " +
+                                               std::to_string(is + 1) + ", which has slip");
       if (!std::isfinite(separation(m.flt, is, point_of(site)).rr))
-        throw Failure(Exit::stopped, "site " + site.name + ": its distance to sub-fault " +
-                                         std::to_string(is + 1) + " is not finite");
+        throw Failure(ExitStatus::stopped, "site " + site.name + ": its distance to sub-fault " +
+                                               std::to_string(is + 1) + " is not finite");
     }
 }
 
@@ -123,7 +122,7 @@ RealizationPtr Simulation::realize(int realization, const Seeds& seeds) const {
     if (!facts_.sources_per_site)
       r->sources = compute_source_functions(r->scenario, seeds.phase, r->scenario.model.point(0));
   } catch (const RunStop& e) {
-    throw Failure(Exit::stopped,
+    throw Failure(ExitStatus::stopped,
                   state_->input_file + ": the simulation stops: " + one_line(e.what()));
   }
   return r;
@@ -135,7 +134,7 @@ RuptureRow Simulation::rupture(int r, const Seeds& seeds) const {
     const RuptureFacts f = rupture_facts(v, state_->variation->stress_factor(r));
     return {f.xh, f.yh, f.zh, f.mw, f.stress_factor, f.slip};
   } catch (const RunStop& e) {
-    throw Failure(Exit::stopped,
+    throw Failure(ExitStatus::stopped,
                   state_->input_file + ": the simulation stops: " + one_line(e.what()));
   }
 }
@@ -148,10 +147,10 @@ std::string Simulation::input_file_text(int r, const Seeds& seeds, std::span<con
     return scenario_as_input(state_->variation->realization(r, seeds.rupture), points, seeds.phase,
                              comments);
   } catch (const RunStop& e) {
-    throw Failure(Exit::stopped,
+    throw Failure(ExitStatus::stopped,
                   state_->input_file + ": the simulation stops: " + one_line(e.what()));
   } catch (const std::invalid_argument& e) {
-    throw Failure(Exit::failed, "realization " + std::to_string(r) +
+    throw Failure(ExitStatus::output, "realization " + std::to_string(r) +
                                     " cannot be written as an input file: " + e.what());
   }
 }
@@ -181,7 +180,7 @@ wave::ResultSpectra Simulation::spectra(const Realization& realization,
       }
     }
   } catch (const RunStop& e) {
-    throw Failure(Exit::stopped,
+    throw Failure(ExitStatus::stopped,
                   state_->input_file + ": the simulation stops: " + one_line(e.what()));
   }
 
@@ -191,9 +190,9 @@ wave::ResultSpectra Simulation::spectra(const Realization& realization,
     if (std::isfinite(least) && least > beyond_any_earthquake) {
       char pga[32];
       std::snprintf(pga, sizeof pga, "%.3g", least);
-      throw Failure(Exit::stopped, "site " + sites[static_cast<std::size_t>(i)].name +
-                                       ": motion beyond any earthquake (PGA at least " + pga +
-                                       " m/s2): the simulation stops");
+      throw Failure(ExitStatus::stopped, "site " + sites[static_cast<std::size_t>(i)].name +
+                                             ": motion beyond any earthquake (PGA at least " + pga +
+                                             " m/s2): the simulation stops");
     }
   }
 

@@ -9,8 +9,9 @@
 #include <set>
 #include <string_view>
 
-#include "ensemble/errors.h"
+#include "fmtio/failure.h"
 #include "fmtio/printable.h"
+#include "wave/study_options.h"
 
 namespace duvore::ensemble {
 
@@ -33,22 +34,12 @@ std::vector<std::string_view> split(std::string_view line) {
   return fields;
 }
 
-// A number of the file: a decimal or exponent form, with an optional sign ('+' too, as
-// spreadsheets write it). A value below the smallest double reads as the nearest one (0 or a
-// subnormal), as any decimal reads as its nearest double; one beyond the largest is not
-// finite.
+// A number of the file, read as the options are (wave::read_number): a decimal or exponent
+// form with an optional sign ('+' too, as spreadsheets write it); a value below the smallest
+// double reads as its nearest one (0 or a subnormal); one beyond the largest is not finite.
 std::optional<double> parse_number(std::string_view v) {
-  if (v.size() > 1 && v[0] == '+' && v[1] != '-' && v[1] != '+') v.remove_prefix(1);
   double value = 0;
-  const auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), value);
-  if (v.empty() || end != v.data() + v.size()) return std::nullopt;
-  if (ec == std::errc::result_out_of_range) {
-    const std::string text(v);
-    value = std::strtod(text.c_str(), nullptr);
-  } else if (ec != std::errc()) {
-    return std::nullopt;
-  }
-  if (!std::isfinite(value)) return std::nullopt;
+  if (wave::read_number(v, value) != wave::NumberProblem::none) return std::nullopt;
   return value;
 }
 

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "ensemble/errors.h"
+#include "fmtio/failure.h"
 
 namespace duvore::ensemble {
 

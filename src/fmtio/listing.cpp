@@ -10,7 +10,7 @@ namespace duvore::fmtio {
 namespace {
 
 [[noreturn]] void fail(const std::filesystem::path& path, const char* what, int error) {
-  throw IoError(path.string() + ": " + what + ": " + std::strerror(error));
+  throw IoError(path.string() + ": " + what + ": " + std::strerror(error), ExitStatus::output);
 }
 
 }  // namespace

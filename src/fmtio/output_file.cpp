@@ -17,7 +17,7 @@ namespace {
 constexpr std::size_t drain_threshold = 1 << 17;
 
 [[noreturn]] void fail(const std::filesystem::path& path, const char* what, int error) {
-  throw IoError(path.string() + ": " + what + ": " + std::strerror(error));
+  throw IoError(path.string() + ": " + what + ": " + std::strerror(error), ExitStatus::output);
 }
 
 // The temporary files a signal handler removes. A handler may only call async-signal-safe
@@ -120,7 +120,9 @@ void OutputFile::commit() {
   if (std::fclose(file) != 0) fail(final_path_, "cannot write the file", errno);
   std::error_code error;
   std::filesystem::rename(temp_path_, final_path_, error);
-  if (error) throw IoError(final_path_.string() + ": cannot replace the file: " + error.message());
+  if (error)
+    throw IoError(final_path_.string() + ": cannot replace the file: " + error.message(),
+                  ExitStatus::output);
   committed_ = true;
   release_slot(slot_);
   slot_ = -1;

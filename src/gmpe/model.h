@@ -40,9 +40,13 @@ struct Earthquake {
   double depth = 0;  // depth of the centre of the rupture (km)
 };
 
+// The reference rock of the models' sites where nothing else gives a Vs30: 760 m/s, the
+// B/C boundary of the NEHRP classes, the reference of Boore et al. (2014).
+inline constexpr double reference_vs30 = 760;  // m/s
+
 struct Site {
-  Distances distances;  // km
-  double vs30 = 760;    // m/s
+  Distances distances;           // km
+  double vs30 = reference_vs30;  // m/s
 };
 
 enum class Quantity { pga, pgv, psa };

@@ -10,10 +10,10 @@
 //   draws HYPO_ALONG_STK uniform in +-0.3 L about the centre and HYPO_DOWN_DIP uniform in
 //   0.2 W to 0.8 W, the hypocentre of each of its realizations).
 // - Slip: a Gaussian random field of unit variance with the von Karman autocorrelation of
-//   Mai and Beroza (2002, J. Geophys. Res. 107(B11), 2308, their equation 1),
+//   Mai and Beroza (2002, J. Geophys. Res. 107(B11), 2308),
 //       C(r) = r^H K_H(r) / (2^(H-1) Gamma(H)),  r = sqrt((x/a_x)^2 + (z/a_z)^2),
-//   whose correlation lengths scale with the moment magnitude as they found (their equations
-//   4 and 5): log10 a_x = 0.5 Mw - 2.5 and log10 a_z = 0.3333 Mw - 1.5 (a in km); the Hurst
+//   whose correlation lengths scale with the moment magnitude as they found for that model:
+//   log10 a_x = 0.5 Mw - 2.5 and log10 a_z = 0.3333 Mw - 1.5 (a in km); the Hurst
 //   exponent H = 0.71 is 3 - D for their median fractal dimension D = 2.29 +- 0.23 of the slip
 //   spectra (a 2-D field whose spectrum falls as k^-(2H+2) has D = 3 - H). The field is drawn
 //   exactly on the sub-fault centres (Cholesky factor of the covariance matrix; at most a few

@@ -146,25 +146,68 @@ void append_comparison_csv(std::string& out, const std::vector<std::string>& hea
   }
 }
 
+namespace {
+
+// The value at fraction p of the sorted values, linear between them at position 1 + (n - 1) p
+// (as the ensemble's statistics).
+double percentile(const std::vector<double>& sorted, double p) {
+  if (sorted.empty()) return std::numeric_limits<double>::quiet_NaN();
+  const double at = static_cast<double>(sorted.size() - 1) * p;
+  const auto i = static_cast<std::size_t>(at);
+  if (i + 1 >= sorted.size()) return sorted.back();
+  return sorted[i] + (at - static_cast<double>(i)) * (sorted[i + 1] - sorted[i]);
+}
+
+std::size_t distance_bin(double rrup) {
+  std::size_t b = 0;
+  while (b + 1 < bias_distance_bins && rrup >= bias_distance_edges[b + 1]) ++b;
+  return b;
+}
+
+}  // namespace
+
 std::vector<BiasCurve> bias_curves(const std::vector<ComparisonRow>& rows, const Models& models,
                                    const std::vector<double>& periods) {
   std::vector<BiasCurve> curves;
   const std::vector<gmpe::Measure> all = compared_measures(periods);
+  const double nan = std::numeric_limits<double>::quiet_NaN();
   for (std::size_t j = 0; j < models.size(); ++j) {
     BiasCurve c;
     c.model = models[j]->name();
+    bool counted = false;
     for (const gmpe::Measure& m : all) {
       if (!models[j]->supports(m)) continue;
       const Bias b = mean_bias(rows, j, m);
       if (b.count == 0) continue;
+      // The points' residuals, and their sums per distance bin.
+      std::vector<double> residuals;
+      std::array<double, bias_distance_bins> bin_sum{};
+      std::array<int, bias_distance_bins> bin_count{};
+      for (const ComparisonRow& r : rows)
+        if (r.model == j && r.measure.quantity == m.quantity && r.measure.period == m.period &&
+            std::isfinite(r.residual)) {
+          residuals.push_back(r.residual);
+          const std::size_t bin = distance_bin(r.distances.rrup);
+          bin_sum[bin] += r.residual;
+          ++bin_count[bin];
+        }
+      std::sort(residuals.begin(), residuals.end());
+      const double lo = percentile(residuals, 0.16), hi = percentile(residuals, 0.84);
+      if (!counted) c.bin_points = bin_count, counted = true;
       if (m.quantity == gmpe::Quantity::pga) {
         c.has_pga = true, c.pga_mean = b.mean, c.pga_sigma = b.sigma;
+        c.pga_p16 = lo, c.pga_p84 = hi;
       } else if (m.quantity == gmpe::Quantity::pgv) {
         c.has_pgv = true, c.pgv_mean = b.mean, c.pgv_sigma = b.sigma;
+        c.pgv_p16 = lo, c.pgv_p84 = hi;
       } else {
         c.periods.push_back(m.period);
         c.mean.push_back(b.mean);
         c.sigma.push_back(b.sigma);
+        c.p16.push_back(lo);
+        c.p84.push_back(hi);
+        for (std::size_t bin = 0; bin < bias_distance_bins; ++bin)
+          c.by_distance[bin].push_back(bin_count[bin] > 0 ? bin_sum[bin] / bin_count[bin] : nan);
       }
     }
     curves.push_back(c);

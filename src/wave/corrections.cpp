@@ -10,6 +10,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "fmtio/printf.h"
 #include "wave/site_tables.h"
 #include "wave/wave_error.h"
 
@@ -118,23 +119,13 @@ double correction_gain(const Corrections& c, double f) {
 }
 
 std::string describe_corrections(const Corrections& c) {
-  auto hertz = [](double f) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%g Hz", f);
-    return std::string(buf);
-  };
+  auto hertz = [](double f) { return fmtio::printf_string("%g Hz", f); };
   std::string s = "free surface: ";
   s += c.free_surface ? "factor 2" : "none";
   s += "; site amplification: ";
   s += c.site ? c.site_name + " (" + std::to_string(c.site->rows()) + " rows, log-log)" : "none";
   s += "; kappa: ";
-  if (c.kappa) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%g s", *c.kappa);
-    s += buf;
-  } else {
-    s += "none";
-  }
+  s += c.kappa ? fmtio::printf_string("%g s", *c.kappa) : "none";
   s += "; band-pass (Butterworth order 4, zero phase): high-pass ";
   s += c.highpass ? hertz(*c.highpass) : "none";
   s += ", low-pass ";

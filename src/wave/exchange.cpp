@@ -10,6 +10,7 @@
 #include <limits>
 
 #include "fmtio/format.h"
+#include "fmtio/printf.h"
 
 namespace duvore::wave {
 namespace {
@@ -133,9 +134,7 @@ std::string at2_file(std::span<const double> samples_in_g, double dt,
   std::string d = description.substr(0, std::min<std::size_t>(description.find('\n'), 200));
   std::string out =
       "PEER NGA STRONG MOTION DATABASE RECORD\n" + d + "\nACCELERATION TIME SERIES IN UNITS OF G\n";
-  char buf[96];
-  std::snprintf(buf, sizeof buf, "NPTS=%8zu, DT=%12.8f SEC\n", samples_in_g.size(), dt);
-  out += buf;
+  out += fmtio::printf_string("NPTS=%8zu, DT=%12.8f SEC\n", samples_in_g.size(), dt);
   out.reserve(out.size() + samples_in_g.size() * 16);
   for (std::size_t j = 0; j < samples_in_g.size(); ++j) {
     char field[16];

@@ -11,6 +11,7 @@
 
 #include "fmtio/io_error.h"
 #include "fmtio/output_file.h"
+#include "fmtio/printf.h"
 #include "wave/wave_error.h"
 
 namespace duvore::wave {
@@ -118,94 +119,239 @@ std::vector<double> log10_of(const std::vector<double>& v) {
 
 }  // namespace
 
+namespace {
+
+// Shades a band between two curves over x (their points in order, then back).
+void shade_band(const std::vector<double>& x, const std::vector<double>& lo,
+                const std::vector<double>& hi) {
+  std::vector<PLFLT> px, py;
+  for (std::size_t k = 0; k < x.size(); ++k)
+    if (std::isfinite(lo[k]) && std::isfinite(hi[k])) px.push_back(x[k]), py.push_back(lo[k]);
+  for (std::size_t k = x.size(); k-- > 0;)
+    if (std::isfinite(lo[k]) && std::isfinite(hi[k])) px.push_back(x[k]), py.push_back(hi[k]);
+  if (px.size() >= 3) plfill(static_cast<PLINT>(px.size()), px.data(), py.data());
+}
+
+// A legend entry in a window of 0 ... 1: a line sample (or a dot) and its text.
+void legend_entry(double y, PLINT colour, PLINT style, double width, const std::string& text,
+                  bool dot = false) {
+  plcol0(colour);
+  pllsty(style);
+  plwidth(width);
+  const PLFLT xs[2] = {0.02, 0.12}, ys[2] = {y, y};
+  plline(2, xs, ys);
+  if (dot) {
+    PLFLT x = 0.07, yy = y;
+    plpoin(1, &x, &yy, 17);
+  }
+  plwidth(1);
+  pllsty(1);
+  plcol0(1);
+  plptex(0.15, y, 1, 0, 0, text.c_str());
+}
+
+// The ratio band 0.69 ... 1.44 (dashed) and zero (solid), grey, across x0 ... x1.
+void ratio_band(double x0, double x1) {
+  plcol0(5);
+  horizontal_line(x0, x1, 0);
+  pllsty(2);
+  horizontal_line(x0, x1, std::log(0.69));
+  horizontal_line(x0, x1, std::log(1.44));
+  pllsty(1);
+}
+
+// Light colours for the shaded spread (cmap0 entries 6 on, set here).
+void light_colours() {
+  const PLINT r[] = {200, 255, 200}, g[] = {215, 205, 235}, b[] = {255, 205, 200};
+  for (int i = 0; i < 3; ++i) plscol0(6 + i, r[i], g[i], b[i]);
+}
+
+}  // namespace
+
 void plot_gmpe_bias(const std::string& path, const std::vector<BiasCurve>& curves,
-                    const std::string& title, const std::string& notes) try {
+                    const std::string& title, const std::string& notes,
+                    const BiasAfter* after) {
   fmtio::OutputFile file(path);
   Page page(gmpe_bias_plot_width, gmpe_bias_plot_height);
   page_heading(title, notes);
+  plscmap0n(9);
+  light_colours();
   double ymax = 1.0;
+  auto widen = [&ymax](double v) {
+    if (std::isfinite(v)) ymax = std::max(ymax, std::abs(v));
+  };
   for (const BiasCurve& c : curves) {
-    for (std::size_t k = 0; k < c.mean.size(); ++k)
-      if (std::isfinite(c.mean[k])) ymax = std::max({ymax, std::abs(c.mean[k]), c.sigma[k]});
-    if (c.has_pga) ymax = std::max({ymax, std::abs(c.pga_mean), c.pga_sigma});
-    if (c.has_pgv) ymax = std::max({ymax, std::abs(c.pgv_mean), c.pgv_sigma});
+    for (std::size_t k = 0; k < c.mean.size(); ++k) {
+      widen(c.mean[k]);
+      widen(c.sigma[k]);
+    }
+    if (!curves.empty() && &c == &curves.front()) {
+      for (double v : c.p16) widen(v);
+      for (double v : c.p84) widen(v);
+    }
+    if (c.has_pga) widen(c.pga_mean), widen(c.pga_sigma), widen(c.pga_p16), widen(c.pga_p84);
+    if (c.has_pgv) widen(c.pgv_mean), widen(c.pgv_sigma), widen(c.pgv_p16), widen(c.pgv_p84);
   }
   ymax = std::min(std::ceil(ymax * 1.1 * 2) / 2, 4.0);
-  const double band_lo = std::log(0.69), band_hi = std::log(1.44);
-
-  // Left: PSA over period.
   const double xlo = -2, xhi = 1;
-  plvpor(0.08, 0.70, 0.10, 0.86);
+
+  // Upper left: PSA over period, every model, the first one's spread.
+  plvpor(0.07, 0.62, 0.53, 0.87);
   plcol0(1);
   plwind(xlo, xhi, -ymax, ymax);
-  plbox("bcnstl", 0, 0, "bcnstv", 0, 0);
-  pllab("period (s)", "ln(simulated / model median)", "PSA (5 % damping): mean over the points");
-  plcol0(5);
-  horizontal_line(xlo, xhi, 0);
-  pllsty(2);
-  horizontal_line(xlo, xhi, band_lo);
-  horizontal_line(xlo, xhi, band_hi);
-  plptex(xlo + 0.02 * (xhi - xlo), band_hi + 0.03 * ymax, 1, 0, 0, "ratio 1.44");
-  plptex(xlo + 0.02 * (xhi - xlo), band_lo - 0.07 * ymax, 1, 0, 0, "ratio 0.69");
-  pllsty(1);
+  if (!curves.empty() && !curves.front().periods.empty()) {
+    const BiasCurve& c = curves.front();
+    plcol0(6);
+    shade_band(log10_of(c.periods), c.p16, c.p84);
+  }
+  plcol0(1);
+  plbox("bcgnstl", 0, 0, "bcgnstv", 0, 0);
+  pllab("period (s)", "ln(simulated / model median)",
+        "PSA (5 % damping): mean over the points, and their spread");
+  ratio_band(xlo, xhi);
   for (std::size_t i = 0; i < curves.size(); ++i) {
     const BiasCurve& c = curves[i];
+    if (c.periods.empty()) continue;
     plcol0(model_colour(i));
     const std::vector<double> x = log10_of(c.periods);
-    std::vector<double> up(c.sigma), down;
+    std::vector<double> down;
     for (double v : c.sigma) down.push_back(-v);
-    if (!x.empty()) {
-      plwidth(2);
-      plline(static_cast<PLINT>(x.size()), x.data(), c.mean.data());
-      plwidth(1);
-      pllsty(3);
-      plline(static_cast<PLINT>(x.size()), x.data(), up.data());
-      plline(static_cast<PLINT>(x.size()), x.data(), down.data());
-      pllsty(1);
-    }
-    const std::string label = c.periods.empty() ? c.model + ": PGA and PGV only (right)"
-                                                : c.model + " (dotted: +-sigma of the model)";
-    plptex(xlo + 0.03 * (xhi - xlo), ymax * (0.88 - 0.09 * i), 1, 0, 0, label.c_str());
+    plwidth(2.5);
+    plline(static_cast<PLINT>(x.size()), x.data(), c.mean.data());
+    plwidth(1);
+    pllsty(3);
+    plline(static_cast<PLINT>(x.size()), x.data(), c.sigma.data());
+    plline(static_cast<PLINT>(x.size()), x.data(), down.data());
+    pllsty(1);
+  }
+  if (after != nullptr && !after->periods.empty()) {
+    plcol0(1);
+    const std::vector<double> x = log10_of(after->periods);
+    pllsty(2);
+    plwidth(2);
+    plline(static_cast<PLINT>(x.size()), x.data(), after->mean.data());
+    plwidth(1);
+    pllsty(1);
+    plssym(0, 0.9);
+    plpoin(static_cast<PLINT>(x.size()), x.data(), after->mean.data(), 17);
   }
 
-  // Right: PGA and PGV.
-  plvpor(0.76, 0.96, 0.10, 0.86);
+  // Lower left: the first model's bias per distance bin.
+  const PLINT bin_colour[bias_distance_bins] = {3, 4, 2, 1};  // red, green, blue, black
+  std::array<std::string, bias_distance_bins> bin_label;
+  for (std::size_t b = 0; b < bias_distance_bins; ++b) {
+    char text[80];
+    if (b + 1 < bias_distance_bins)
+      std::snprintf(text, sizeof text, "Rrup %g-%g km", bias_distance_edges[b],
+                    bias_distance_edges[b + 1]);
+    else
+      std::snprintf(text, sizeof text, "Rrup >= %g km", bias_distance_edges[b]);
+    bin_label[b] = text;
+  }
+  plvpor(0.07, 0.62, 0.08, 0.42);
+  plcol0(1);
+  plwind(xlo, xhi, -ymax, ymax);
+  plbox("bcgnstl", 0, 0, "bcgnstv", 0, 0);
+  const std::string lower_title =
+      (curves.empty() ? std::string() : curves.front().model) + ": mean by rupture distance";
+  pllab("period (s)", "ln(simulated / model median)", lower_title.c_str());
+  ratio_band(xlo, xhi);
+  if (!curves.empty()) {
+    const BiasCurve& c = curves.front();
+    const std::vector<double> x = log10_of(c.periods);
+    for (std::size_t b = 0; b < bias_distance_bins; ++b) {
+      if (c.bin_points[b] == 0 || c.by_distance[b].size() != x.size()) continue;
+      plcol0(bin_colour[b]);
+      plwidth(2);
+      plline(static_cast<PLINT>(x.size()), x.data(), c.by_distance[b].data());
+      plwidth(1);
+    }
+  }
+
+  // Right: PGA and PGV, with the spread of the points as bars.
+  plvpor(0.67, 0.79, 0.53, 0.87);
   plcol0(1);
   plwind(0.4, 2.6, -ymax, ymax);
-  plbox("bc", 0, 0, "bcnstv", 0, 0);
+  plbox("bc", 0, 0, "bcgnstv", 0, 0);
   pllab("", "", "PGA and PGV");
   plmtex("b", 1.5, 0.273, 0.5, "PGA");
   plmtex("b", 1.5, 0.727, 0.5, "PGV");
-  plcol0(5);
-  horizontal_line(0.4, 2.6, 0);
-  pllsty(2);
-  horizontal_line(0.4, 2.6, band_lo);
-  horizontal_line(0.4, 2.6, band_hi);
-  pllsty(1);
+  ratio_band(0.4, 2.6);
   for (std::size_t i = 0; i < curves.size(); ++i) {
     const BiasCurve& c = curves[i];
-    plcol0(model_colour(i));
     const double dx =
-        (static_cast<double>(i) - 0.5 * (static_cast<double>(curves.size()) - 1)) * 0.2;
+        (static_cast<double>(i) - 0.5 * (static_cast<double>(curves.size()) - 1)) * 0.25;
     for (int q = 0; q < 2; ++q) {
       if (!(q == 0 ? c.has_pga : c.has_pgv)) continue;
       PLFLT x = 1 + q + dx, y = q == 0 ? c.pga_mean : c.pgv_mean;
       const double sigma = q == 0 ? c.pga_sigma : c.pgv_sigma;
+      const PLFLT bx[2] = {x, x},
+                  by[2] = {q == 0 ? c.pga_p16 : c.pgv_p16, q == 0 ? c.pga_p84 : c.pgv_p84};
+      plcol0(static_cast<PLINT>(6 + i % 3));
+      plwidth(6);
+      plline(2, bx, by);
+      plwidth(1);
+      plcol0(model_colour(i));
       plssym(0, 1.6);
       plpoin(1, &x, &y, 17);
       pllsty(3);
-      horizontal_line(x - 0.08, x + 0.08, sigma);
-      horizontal_line(x - 0.08, x + 0.08, -sigma);
+      horizontal_line(x - 0.1, x + 0.1, sigma);
+      horizontal_line(x - 0.1, x + 0.1, -sigma);
       pllsty(1);
     }
   }
+  if (after != nullptr && after->has_pga) {
+    plcol0(1);
+    PLFLT x = 1 + 0.35, y = after->pga;
+    plssym(0, 1.2);
+    plpoin(1, &x, &y, 17);
+  }
+
+  // The legend, below the right panel, beside the lower one.
+  plvpor(0.67, 0.99, 0.08, 0.44);
+  plwind(0, 1, 0, 1);
+  plschr(0, 0.55);
+  double y = 0.96;
+  const double step = 0.07;
+  for (std::size_t i = 0; i < curves.size(); ++i) {
+    const std::string text = curves[i].periods.empty() ? curves[i].model + " (PGA, PGV only)"
+                                                       : curves[i].model + ": mean";
+    legend_entry(y, model_colour(i), 1, 2.5, text);
+    y -= step;
+  }
+  legend_entry(y, 5, 3, 1, "+-sigma of each model");
+  y -= step;
+  if (!curves.empty()) {
+    plcol0(6);
+    const PLFLT bx[4] = {0.02, 0.12, 0.12, 0.02}, by[4] = {y - 0.02, y - 0.02, y + 0.02, y + 0.02};
+    plfill(4, bx, by);
+    plcol0(1);
+    plptex(0.15, y, 1, 0, 0, (curves.front().model + ": 16 to 84 % of the points (bars)").c_str());
+    y -= step;
+  }
+  legend_entry(y, 5, 2, 1, "ratio 0.69 and 1.44");
+  y -= step;
+  if (after != nullptr) {
+    legend_entry(y, 1, 2, 2, after->label, true);
+    y -= step;
+  }
+  y -= step;
+  plcol0(1);
+  plptex(0.02, y, 1, 0, 0, "by distance (lower panel):");
+  y -= step;
+  if (!curves.empty())
+    for (std::size_t b = 0; b < bias_distance_bins; ++b) {
+      if (curves.front().bin_points[b] == 0) continue;
+      legend_entry(y, bin_colour[b], 1, 2,
+                   bin_label[b] + " (" + std::to_string(curves.front().bin_points[b]) + ")");
+      y -= step;
+    }
+  plschr(0, 0.62);
   page.finish(file);
-} catch (const fmtio::IoError& e) {
-  throw WriteError(e.what());
 }
 
 void plot_gmpe_distance(const std::string& path, const std::vector<DistancePanel>& panels,
-                        const std::string& title, const std::string& notes) try {
+                        const std::string& title, const std::string& notes) {
   fmtio::OutputFile file(path);
   Page page(gmpe_distance_plot_width, gmpe_distance_plot_height);
   page_heading(title, notes);
@@ -268,8 +414,6 @@ void plot_gmpe_distance(const std::string& path, const std::vector<DistancePanel
     plptex(xlo + 0.04 * (xhi - xlo), ylo + 0.06 * (yhi - ylo), 1, 0, 0, legend);
   }
   page.finish(file);
-} catch (const fmtio::IoError& e) {
-  throw WriteError(e.what());
 }
 
 std::vector<double> log_ticks(double lo, double hi, int least) {
@@ -327,7 +471,7 @@ std::pair<std::vector<double>, std::vector<double>> column_extremes(const std::v
 }
 
 void plot_motion(const std::string& path, const Motion& m, const UnitScale& scale,
-                 const std::string& title, const std::string& notes) try {
+                 const std::string& title, const std::string& notes) {
   fmtio::OutputFile file(path);
   Page page(motion_plot_width, motion_plot_height);
   page_heading(title, notes);
@@ -355,12 +499,10 @@ void plot_motion(const std::string& path, const Motion& m, const UnitScale& scal
     }
   }
   page.finish(file);
-} catch (const fmtio::IoError& e) {
-  throw WriteError(e.what());
 }
 
 void plot_response(const std::string& path, const std::vector<PointMeasures>& points,
-                   const UnitScale& scale, const std::string& title, const std::string& notes) try {
+                   const UnitScale& scale, const std::string& title, const std::string& notes) {
   fmtio::OutputFile file(path);
   Page page(response_plot_width, response_plot_height);
   page_heading(title, notes);
@@ -393,9 +535,8 @@ void plot_response(const std::string& path, const std::vector<PointMeasures>& po
   const double xlo = std::log10(tmin), xhi = std::max(std::log10(tmax), xlo + 1e-3);
   const char* panel_title[4] = {"component x", "component y", "component z", "RotD50 of x and y"};
   const std::string ylabel = std::string("pseudo-spectral acceleration (") + scale.acc_name + ")";
-  char damping[64];
-  std::snprintf(damping, sizeof damping, "period (s), %g %% damping",
-                points.empty() ? 5.0 : 100 * points.front().damping);
+  const std::string damping = fmtio::printf_string(
+      "period (s), %g %% damping", points.empty() ? 5.0 : 100 * points.front().damping);
   for (int panel = 0; panel < 4; ++panel) {
     const int column = panel % 2, row = panel / 2;
     const double x0 = 0.09 + column * 0.48, y1 = 0.87 - row * 0.45;
@@ -403,7 +544,7 @@ void plot_response(const std::string& path, const std::vector<PointMeasures>& po
     plcol0(1);
     plwind(xlo, xhi, ylo, yhi);
     plbox("bcnstl", 0, 0, "bcnstlv", 0, 0);
-    pllab(damping, ylabel.c_str(), panel_title[panel]);
+    pllab(damping.c_str(), ylabel.c_str(), panel_title[panel]);
     std::vector<double> x, y;
     for (std::size_t i = 0; i < points.size(); ++i) {
       const PointMeasures& p = points[i];
@@ -432,8 +573,6 @@ void plot_response(const std::string& path, const std::vector<PointMeasures>& po
     }
   }
   page.finish(file);
-} catch (const fmtio::IoError& e) {
-  throw WriteError(e.what());
 }
 
 }  // namespace duvore::wave

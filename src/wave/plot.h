@@ -2,6 +2,7 @@
 // PLplot keeps global state, so plots are drawn one at a time, from one thread.
 #pragma once
 
+#include <array>
 #include <string>
 #include <utility>
 #include <vector>
@@ -51,23 +52,45 @@ void plot_motion(const std::string& path, const Motion& m, const UnitScale& scal
 void plot_response(const std::string& path, const std::vector<PointMeasures>& points,
                    const UnitScale& scale, const std::string& title, const std::string& notes);
 
-inline constexpr int gmpe_bias_plot_width = 1200, gmpe_bias_plot_height = 800;
+inline constexpr int gmpe_bias_plot_width = 1300, gmpe_bias_plot_height = 950;
 inline constexpr int gmpe_distance_plot_width = 1400, gmpe_distance_plot_height = 700;
 
+// The rupture distances (km) at which the bias is split: bins from each edge to the next, the
+// last one open.
+inline constexpr double bias_distance_edges[] = {0, 10, 30, 100};
+inline constexpr std::size_t bias_distance_bins = std::size(bias_distance_edges);
+
 // The bias of one model: the mean natural-log residual over the points and the model's mean
-// standard deviation, over period (PSA) and for PGA and PGV when the model predicts them.
+// standard deviation, over period (PSA) and for PGA and PGV when the model predicts them; the
+// spread of the points' residuals (16th and 84th percentiles over the points); and the mean
+// residual of the points in each distance bin (PSA; NaN where a bin has no point).
 struct BiasCurve {
   std::string model;
   std::vector<double> periods, mean, sigma;  // PSA
+  std::vector<double> p16, p84;              // PSA, over the points
   bool has_pga = false, has_pgv = false;
   double pga_mean = 0, pga_sigma = 0, pgv_mean = 0, pgv_sigma = 0;
+  double pga_p16 = 0, pga_p84 = 0, pgv_p16 = 0, pgv_p84 = 0;
+  std::array<std::vector<double>, bias_distance_bins> by_distance;  // PSA, per bin
+  std::array<int, bias_distance_bins> bin_points{};                 // points in each bin
 };
 
-// ln(simulated / model) over period on a logarithmic axis (left panel) and for PGA and PGV
-// (right panel), one colour per model, with the model's +-sigma about zero (dotted) and the
-// band of ratios 0.69 to 1.44 (dashed).
+// The bias after a correction (--fit-kappa), drawn over the first curve with its label.
+struct BiasAfter {
+  std::string label;
+  std::vector<double> periods, mean;  // PSA
+  bool has_pga = false;
+  double pga = 0;
+};
+
+// Upper left: ln(simulated / model) over period on a logarithmic axis, one colour per model,
+// the first model's spread over the points as a shaded band, each model's +-sigma about zero
+// (dotted), the band of ratios 0.69 to 1.44 (dashed) and `after` (black, dashed, with dots);
+// lower left: the first model's bias per distance bin; right: PGA and PGV with the spread of
+// the points as bars; the legend beside the panels.
 void plot_gmpe_bias(const std::string& path, const std::vector<BiasCurve>& curves,
-                    const std::string& title, const std::string& notes);
+                    const std::string& title, const std::string& notes,
+                    const BiasAfter* after = nullptr);
 
 // A model's median and median times exp(+-sigma) against rupture distance.
 struct DistanceCurve {

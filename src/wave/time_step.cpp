@@ -7,6 +7,7 @@
 #include <numbers>
 #include <sstream>
 
+#include "fmtio/printf.h"
 #include "wave/wave_error.h"
 
 namespace duvore::wave {
@@ -25,11 +26,7 @@ bool numbers_after(const std::string& line, std::size_t at, int count, double* o
   return !(in >> rest);
 }
 
-std::string format_g(double v, int digits) {
-  char buf[48];
-  std::snprintf(buf, sizeof buf, "%.*g", digits, v);
-  return buf;
-}
+std::string format_g(double v, int digits) { return fmtio::printf_string("%.*g", digits, v); }
 
 }  // namespace
 
@@ -77,9 +74,7 @@ double shortest_decimal(double lo, double hi) {
   const double mid = 0.5 * (lo + hi);
   // The p-digit number nearest the middle lies in the interval whenever any p-digit number does.
   for (int p = 1; p <= 17; ++p) {
-    char buf[48];
-    std::snprintf(buf, sizeof buf, "%.*e", p - 1, mid);
-    const double c = std::strtod(buf, nullptr);
+    const double c = std::strtod(fmtio::printf_string("%.*e", p - 1, mid).c_str(), nullptr);
     if (c >= lo && c <= hi) return c;
   }
   return mid;
@@ -116,9 +111,8 @@ TimeStep exact_time_step(const ResultSpectra& r, const std::optional<ListingGrid
                     format_g(r.dom, 7) + " rad/s: they are not of the same run");
   t.dt = shortest_decimal(std::min(lo, hi), std::max(lo, hi));
   t.from_listing = true;
-  char printed[96];
-  std::snprintf(printed, sizeof printed, "%.4f s to four decimals, %d samples, dom %.7f rad/s",
-                g.dt, g.nt, g.dom);
+  const std::string printed = fmtio::printf_string(
+      "%.4f s to four decimals, %d samples, dom %.7f rad/s", g.dt, g.nt, g.dom);
   t.description = "from the run listing " + g.place.substr(0, g.place.rfind(':')) + ": " + printed;
   return t;
 }

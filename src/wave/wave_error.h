@@ -1,39 +1,37 @@
-// Failures of the waveform tool: an unreadable result file or run listing, a bad option, a
-// failed write. The message is complete; for file contents it begins with "file:line: ".
+// Failures of the waveform tool and of the code the ensemble program shares with it: an
+// unreadable result file, run listing or site table, a bad option, a failed write. Each is a
+// duvore::Failure with the exit status of its kind; the message is complete, and for file
+// contents it begins with "file:line: ".
 #pragma once
 
-#include <stdexcept>
 #include <string>
+
+#include "fmtio/failure.h"
 
 namespace duvore::wave {
 
-struct WaveError : std::runtime_error {
-  using std::runtime_error::runtime_error;
+// An input file (result file, run listing, site table, the run's input file) missing or
+// malformed: status 2.
+struct WaveError : Failure {
+  explicit WaveError(const std::string& message, ExitStatus status = ExitStatus::input,
+                     bool usage = false)
+      : Failure(status, message, usage) {}
 };
 
-// A bad command line.
+// A bad command line: status 1, followed by a pointer to --help.
 struct UsageError : WaveError {
-  using WaveError::WaveError;
+  explicit UsageError(const std::string& message) : WaveError(message, ExitStatus::stopped, true) {}
 };
 
-// An output file or folder that cannot be written.
+// An output file or folder that cannot be written: status 3.
 struct WriteError : WaveError {
-  using WaveError::WaveError;
+  explicit WriteError(const std::string& message) : WaveError(message, ExitStatus::output) {}
 };
 
-// An input file (--input) on which the simulation itself would stop; the message is the
-// program's.
+// An input file (--input) on which the simulation itself would stop, as the program does:
+// status 1; the message is the program's.
 struct InputStop : WaveError {
-  using WaveError::WaveError;
-};
-
-// Exit statuses of duvore-wave; main maps every failure to one of them.
-enum class WaveExit : int {
-  success = 0,
-  bad_usage = 1,      // unknown option or option value
-  input_stopped = 1,  // the simulation's own stop on the input file, as the program exits
-  bad_input = 2,      // result file or run listing missing or malformed
-  write_failed = 3,
+  explicit InputStop(const std::string& message) : WaveError(message, ExitStatus::stopped) {}
 };
 
 }  // namespace duvore::wave

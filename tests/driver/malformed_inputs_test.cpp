@@ -58,6 +58,9 @@ TEST_P(MalformedInputs, EndWithTheirMessageAndStatus) {
     case ExitStatus::success:
       EXPECT_EQ(r.err, "");
       break;
+    case ExitStatus::output:  // duvore2013 ends with io_error for a failed write too
+      ADD_FAILURE() << "status 3";
+      break;
   }
   if (c.status != ExitStatus::success) {
     EXPECT_FALSE(std::filesystem::exists(folder / "grfault.axyz"));

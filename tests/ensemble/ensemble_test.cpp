@@ -19,9 +19,10 @@ TEST(EnsembleProgram, HelpListsTheOptions) {
   const Outcome o = run_in(folder.path(), ensemble_command("--help"));
   EXPECT_EQ(o.status, 0);
   for (const char* option :
-       {"--sites", "--grid", "--realizations", "--first", "--free-surface", "--site", "--highpass",
-        "--lowpass", "--damping", "--units", "--gmpe", "--vs30", "--block", "-o DIR",
-        "--start-over", "--vary LIST", "--stress-sigma", "--write-inputs"})
+       {"--sites", "--grid", "--realizations", "--first", "--free-surface", "--site FILE|NAME",
+        "generic-rock-760", "--kappa K", "--highpass", "--lowpass", "--damping", "--units",
+        "--gmpe", "--vs30", "--block", "-o DIR", "--start-over", "--vary LIST", "--stress-sigma",
+        "--write-inputs"})
     EXPECT_NE(o.out.find(option), std::string::npos) << option;
   for (const char* option : {"--origin LON,LAT", "--grid-lonlat", "--gmf-imts LIST", "name,lon,lat",
                              "--waveforms FILE.h5"})

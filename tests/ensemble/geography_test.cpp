@@ -9,7 +9,7 @@
 #include <cmath>
 #include <sstream>
 
-#include "ensemble/errors.h"
+#include "fmtio/failure.h"
 #include "ensemble/outputs.h"
 #include "ensemble/process.h"
 
@@ -85,7 +85,7 @@ TEST(EnsembleGeography, BadGeographicInputsSayWhy) {
       read_lonlat_sites(in, "st.csv", c.with_origin ? &frame : nullptr, lonlat);
       ADD_FAILURE() << "accepted: " << c.message;
     } catch (const Failure& f) {
-      EXPECT_EQ(f.status, Exit::input);
+      EXPECT_EQ(f.status, ExitStatus::input);
       EXPECT_EQ(std::string(f.what()), c.message);
     }
   }
@@ -109,7 +109,7 @@ TEST(EnsembleGeography, BadGeographicInputsSayWhy) {
       read_sites_file(path, &frame, lonlat);
       ADD_FAILURE() << "accepted " << c.file;
     } catch (const Failure& f) {
-      EXPECT_EQ(f.status, Exit::input);
+      EXPECT_EQ(f.status, ExitStatus::input);
       EXPECT_EQ(std::string(f.what()), path + c.message);
     }
   }
@@ -119,7 +119,7 @@ TEST(EnsembleGeography, BadGeographicInputsSayWhy) {
     check_distinct_lonlat(same, lonlat, "same.csv");
     ADD_FAILURE() << "accepted two sites 0.36 m apart";
   } catch (const Failure& f) {
-    EXPECT_EQ(f.status, Exit::input);
+    EXPECT_EQ(f.status, ExitStatus::input);
     EXPECT_EQ(std::string(f.what()),
               "same.csv: sites A and B have the same longitude and latitude to five decimals "
               "(about 1 m), which hazard and loss tools refuse");

@@ -5,7 +5,8 @@
 
 #include <cmath>
 
-#include "ensemble/errors.h"
+#include "fmtio/failure.h"
+#include "wave/app.h"
 
 namespace duvore::ensemble {
 namespace {
@@ -145,6 +146,10 @@ TEST(EnsembleOptions, BadCommandLinesSayWhy) {
        "--stress-sigma: expected a sigma of ln from 0 to 5, found -0.1"},
       {{"a.csv", "--vary", "slip", "--stress-sigma", "0.4"},
        "--stress-sigma is for --vary with stress (or all)"},
+      {{"a.csv", "--block", "4", "--block", "8"}, "--block: given twice"},
+      {{"a.csv", "--start-over", "--start-over"}, "--start-over: given twice"},
+      {{"a.csv", "--site", "x.csv", "--site", "y.csv"}, "--site: given twice"},
+      {{"a.csv", "--first", "1e-400"}, "--first: expected a whole number, found \"1e-400\""},
       {{"a.csv", "--fit-kappa"}, "--fit-kappa is for --gmpe"},
   };
   for (const auto& c : cases) {
@@ -152,11 +157,68 @@ TEST(EnsembleOptions, BadCommandLinesSayWhy) {
       parse_options(c.args);
       ADD_FAILURE() << "accepted: " << c.message;
     } catch (const Failure& f) {
-      EXPECT_EQ(f.status, Exit::stopped);
+      EXPECT_EQ(f.status, ExitStatus::stopped);
       EXPECT_TRUE(f.usage);
       EXPECT_EQ(std::string(f.what()), c.message);
     }
   }
+}
+
+// The corrections group is the companion tool's: each command line below gives the same
+// settings or the same message in both programs, and the ensemble refuses nothing the tool
+// takes. `+15000` is a number in both.
+TEST(EnsembleOptions, CorrectionsAreTheCompanionTools) {
+  const std::vector<std::vector<std::string>> lines = {
+      {"--site", "generic-rock-760", "--kappa", "0.02"},
+      {"--free-surface", "--site", "bj97-generic-rock", "--highpass", "+0.1", "--lowpass", "20"},
+      {"--units", "g", "--damping", "0.03", "--kappa", "0"},
+      {"--gmpe", "--vs30", "+15000"},
+      {"--kappa", "1"},
+      {"--kappa", "-0.1"},
+      {"--kappa", "1e-400"},
+      {"--damping", "+1e400"},
+      {"--site", ""},
+      {"--highpass", "2", "--lowpass", "1"},
+      {"--units", "ft"},
+      {"--kappa", "0.01", "--kappa", "0.02"},
+      {"--vs30", "500"},
+      {"--lowpass"},
+  };
+  int accepted = 0;
+  for (const auto& line : lines) {
+    std::string in_tool, in_ensemble;
+    wave::CorrectionOptions tool, ensemble;
+    std::optional<double> tool_vs30, ensemble_vs30;
+    try {
+      const wave::Options o = wave::parse_options(line);
+      tool = o;
+      tool_vs30 = o.vs30;
+    } catch (const Failure& f) {
+      in_tool = f.what();
+    }
+    std::vector<std::string> args = {"a.csv"};
+    args.insert(args.end(), line.begin(), line.end());
+    try {
+      const Options o = parse_options(args);
+      ensemble = o;
+      ensemble_vs30 = o.vs30;
+    } catch (const Failure& f) {
+      in_ensemble = f.what();
+    }
+    SCOPED_TRACE(line.front() + " ...: " + in_tool);
+    EXPECT_EQ(in_ensemble, in_tool);
+    if (!in_tool.empty()) continue;
+    ++accepted;
+    EXPECT_EQ(ensemble.free_surface, tool.free_surface);
+    EXPECT_EQ(ensemble.site_file, tool.site_file);
+    EXPECT_EQ(ensemble.kappa, tool.kappa);
+    EXPECT_EQ(ensemble.highpass, tool.highpass);
+    EXPECT_EQ(ensemble.lowpass, tool.lowpass);
+    EXPECT_EQ(ensemble.damping, tool.damping);
+    EXPECT_EQ(ensemble.units, tool.units);
+    EXPECT_EQ(ensemble_vs30, tool_vs30);
+  }
+  EXPECT_EQ(accepted, 5);
 }
 
 }  // namespace

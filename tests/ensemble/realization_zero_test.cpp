@@ -126,12 +126,16 @@ TEST(EnsembleRealizationZero, SatoEnvelopeOfOneSubFaultPerSite) {
 // The ensemble's intensity measures of realization 0 are duvore-wave's for the result file
 // beside its run listing, with every correction and choice of the companion tool given to both:
 // for the shipped example's step, and for a step of seven significant digits, which the result
-// file's dom alone does not give back (duvore-wave then takes it from the listing).
+// file's dom alone does not give back (duvore-wave then takes it from the listing); and with a
+// shipped site table by its name and kappa, which both programs take from the same code.
 struct StepCase {
   const char* name;
-  const char* dt;    // the time step, as the input file gives it
-  const char* tmin;  // twice that
+  const char* dt;       // the time step, as the input file gives it
+  const char* tmin;     // twice that
+  const char* options;  // the corrections and choices given to both programs
 };
+const char* const own_table_options =
+    "--free-surface --site amp.txt --highpass 0.2 --lowpass 20 --damping 0.03 --units gal";
 
 class MeasuresOfRealizationZero : public ::testing::TestWithParam<StepCase> {};
 
@@ -143,8 +147,7 @@ TEST_P(MeasuresOfRealizationZero, AreTheCompanionToolsForTheResultFile) {
   write_file(folder / "varnak2x-in.csv", input);
   ASSERT_EQ(duvore::testing::run_program(folder, "varnak2x-in.csv\n").status, ExitStatus::success);
   write_file(folder / "amp.txt", "# frequency, factor\n0.5 1.2\n2 2.5\n8 1.5\n");
-  const std::string options =
-      "--free-surface --site amp.txt --highpass 0.2 --lowpass 20 --damping 0.03 --units gal";
+  const std::string options = GetParam().options;
   ASSERT_EQ(
       run_in(folder.path(), "'" DUVORE_WAVE_EXECUTABLE "' grfault.axyz -o wave " + options).status,
       0);
@@ -190,10 +193,14 @@ TEST_P(MeasuresOfRealizationZero, AreTheCompanionToolsForTheResultFile) {
   EXPECT_EQ(compared, 3 * (15 + 71));
 }
 
-INSTANTIATE_TEST_SUITE_P(TimeSteps, MeasuresOfRealizationZero,
-                         ::testing::Values(StepCase{"ShippedExample", "0.01", "0.02"},
-                                           StepCase{"SevenDigitStep", "0.01234567", "0.02469134"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    TimeSteps, MeasuresOfRealizationZero,
+    ::testing::Values(StepCase{"ShippedExample", "0.01", "0.02", own_table_options},
+                      StepCase{"SevenDigitStep", "0.01234567", "0.02469134", own_table_options},
+                      StepCase{"ShippedTableAndKappa", "0.01", "0.02",
+                               "--free-surface --site generic-rock-760 "
+                               "--kappa 0.02 --units gal"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace duvore::ensemble

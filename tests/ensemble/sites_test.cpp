@@ -5,7 +5,7 @@
 
 #include <sstream>
 
-#include "ensemble/errors.h"
+#include "fmtio/failure.h"
 
 namespace duvore::ensemble {
 namespace {
@@ -79,7 +79,7 @@ TEST(EnsembleSites, BadFilesNameTheLine) {
       read(c.text);
       ADD_FAILURE() << "accepted: " << c.text;
     } catch (const Failure& f) {
-      EXPECT_EQ(f.status, Exit::input) << c.text;
+      EXPECT_EQ(f.status, ExitStatus::input) << c.text;
       EXPECT_EQ(std::string(f.what()), c.message) << c.text;
     }
   }
@@ -113,7 +113,7 @@ TEST(EnsembleSites, AFolderIsNotASitesFile) {
     read_sites(folder);
     ADD_FAILURE() << "accepted the folder " << folder;
   } catch (const Failure& f) {
-    EXPECT_EQ(f.status, Exit::input);
+    EXPECT_EQ(f.status, ExitStatus::input);
     EXPECT_EQ(std::string(f.what()), folder + ": is a folder; --sites takes a file of sites");
   }
 }
@@ -137,7 +137,7 @@ TEST(EnsembleSites, GridRowByRow) {
     grid_sites({0, 1e6, 1, 0, 1e6, 1});
     ADD_FAILURE() << "a grid of 1e12 sites";
   } catch (const Failure& f) {
-    EXPECT_EQ(f.status, Exit::stopped);
+    EXPECT_EQ(f.status, ExitStatus::stopped);
   }
 }
 

@@ -16,7 +16,7 @@
 #include <omp.h>
 #endif
 
-#include "driver/exit_status.h"
+#include "fmtio/failure.h"
 #include "fmtio/run_context.h"
 #include "fmtio/stop.h"
 #include "fmtio/transcript.h"

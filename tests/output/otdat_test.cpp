@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/exit_status.h"
+#include "fmtio/failure.h"
 #include "fmtio/format.h"
 #include "fmtio/stop.h"
 #include "support/temp_folder.h"

@@ -62,42 +62,57 @@ TEST(RuptureVariation, CorrelationModelIsMaiAndBeroza) {
   EXPECT_NEAR(von_karman_correlation(1e-9, 0.71), 1.0, 1e-5);
 }
 
-// The field's spectrum along strike follows the target: the periodogram of a row of 16
-// sub-faults, averaged over the 8 rows of 4,000 fields, against its expectation from the von
-// Karman covariance, E|X(k)|^2 = sum_j sum_l C(x_j - x_l) exp(-i k (x_j - x_l)), which
-// includes the leakage of a finite row. A periodogram ordinate of one Gaussian row has a
-// relative standard deviation of at most sqrt(2) (chi-square with one degree of freedom at
-// k = 0 and at Nyquist, two elsewhere); counting only the 4,000 fields as independent (rows of
-// one field are correlated), the relative standard error is at most sqrt(2 / 4000) = 2.2 %,
-// and the bound is five of them.
+// The field's spectrum follows the target along strike and down dip: the periodogram of a line
+// of sub-faults (a row of 16 along strike, a column of 8 down dip), averaged over the lines of
+// 4,000 fields, against its expectation from the von Karman covariance,
+// E|X(k)|^2 = sum_j sum_l C(x_j - x_l) exp(-i k (x_j - x_l)), which includes the leakage of a
+// finite line. A periodogram ordinate of one Gaussian line has a relative standard deviation of
+// at most sqrt(2) (chi-square with one degree of freedom at k = 0 and at Nyquist, two
+// elsewhere); counting only the 4,000 fields as independent (lines of one field are
+// correlated), the relative standard error is at most sqrt(2 / 4000) = 2.2 %, and the bound is
+// five of them. The anisotropy shows: along strike the correlation length is 10 km, down dip
+// 6.8 km.
 TEST(RuptureVariation, SlipFieldSpectrumFollowsTheTarget) {
   const int nl = 16, nw = 8, fields = 4000;
   const double dx = 2000, dz = 1500;
   const VonKarman model = mai_beroza_2002(7.0);
   const std::vector<double> factor = correlation_factor(model, nl, nw, dx, dz);
   const random::CounterRandom g(20021102);
-  std::vector<double> estimate(nl / 2 + 1, 0.0);
+  struct Direction {
+    int length, lines;  // sub-faults per line, lines per field
+    std::size_t step, line_step;
+    double spacing, correlation_length;
+    std::vector<double> estimate;
+  };
+  Direction directions[] = {{nl, nw, 1, nl, dx, model.ax, {}}, {nw, nl, nl, 1, dz, model.az, {}}};
+  for (Direction& d : directions)
+    d.estimate.assign(static_cast<std::size_t>(d.length / 2 + 1), 0.0);
   for (int f = 0; f < fields; ++f) {
     const std::vector<double> field =
         correlated_field(factor, nl * nw, g, static_cast<std::uint32_t>(f));
-    for (int row = 0; row < nw; ++row)
-      for (int k = 0; k <= nl / 2; ++k) {
-        std::complex<double> x = 0;
-        for (int j = 0; j < nl; ++j)
-          x += field[static_cast<std::size_t>(row) * nl + static_cast<std::size_t>(j)] *
-               std::polar(1.0, -2 * M_PI * k * j / nl);
-        estimate[static_cast<std::size_t>(k)] += std::norm(x) / (fields * nw);
-      }
+    for (Direction& d : directions)
+      for (int line = 0; line < d.lines; ++line)
+        for (int k = 0; k <= d.length / 2; ++k) {
+          std::complex<double> x = 0;
+          for (int j = 0; j < d.length; ++j)
+            x += field[static_cast<std::size_t>(line) * d.line_step +
+                       static_cast<std::size_t>(j) * d.step] *
+                 std::polar(1.0, -2 * M_PI * k * j / d.length);
+          d.estimate[static_cast<std::size_t>(k)] += std::norm(x) / (fields * d.lines);
+        }
   }
-  for (int k = 0; k <= nl / 2; ++k) {
-    double expected = 0;
-    for (int j = 0; j < nl; ++j)
-      for (int l = 0; l < nl; ++l)
-        expected += von_karman_correlation(std::abs(j - l) * dx / model.ax, model.hurst) *
-                    std::cos(2 * M_PI * k * (j - l) / nl);
-    EXPECT_NEAR(estimate[static_cast<std::size_t>(k)] / expected, 1.0, 5 * std::sqrt(2.0 / fields))
-        << "wavenumber index " << k;
-  }
+  for (const Direction& d : directions)
+    for (int k = 0; k <= d.length / 2; ++k) {
+      double expected = 0;
+      for (int j = 0; j < d.length; ++j)
+        for (int l = 0; l < d.length; ++l)
+          expected += von_karman_correlation(std::abs(j - l) * d.spacing / d.correlation_length,
+                                             model.hurst) *
+                      std::cos(2 * M_PI * k * (j - l) / d.length);
+      EXPECT_NEAR(d.estimate[static_cast<std::size_t>(k)] / expected, 1.0,
+                  5 * std::sqrt(2.0 / fields))
+          << "line of " << d.length << ", wavenumber index " << k;
+    }
 }
 
 // The varied slips keep the sum of the mean pattern (so the moment) to rounding, stay positive

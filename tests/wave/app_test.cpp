@@ -415,6 +415,28 @@ TEST(DuvoreWave, ResidualTableOfASmallRun) {
   EXPECT_NE(console.str().find("BSSA14 mean ln(simulated/median): PGA"), std::string::npos);
 }
 
+// The header line that describes the models' earthquake names the input file however long its
+// path: it was once cut at 399 characters, losing Vs30 and its source.
+TEST(DuvoreWave, ResidualTableHeaderKeepsALongInputPath) {
+  TempFolder folder;
+  const auto run = duvore::testing::run_input(folder, small_model("1").text());
+  ASSERT_EQ(run.status, ExitStatus::success) << run.err;
+  const fs::path deep = folder / std::string(200, 'a') / std::string(200, 'b');
+  fs::create_directories(deep);
+  fs::copy_file(folder / "varnak2x-in.csv", deep / "in.csv");
+  std::ostringstream console, warnings;
+  run_wave(parse_options({(folder / "grfault.axyz").string(), "--free-surface", "--gmpe",
+                          "--input", (deep / "in.csv").string()}),
+           console, warnings);
+  const std::string text = read_file(folder / "wave" / "gmpe-residuals.csv");
+  const std::string line = "# ground-motion models for " + (deep / "in.csv").string() + ": Mw ";
+  const std::size_t at = text.find(line);
+  ASSERT_NE(at, std::string::npos);
+  const std::size_t end = text.find('\n', at);
+  const std::string tail = "; Vs30 760 m/s (the reference rock of the models, default)";
+  EXPECT_EQ(text.substr(end - tail.size(), tail.size()), tail);
+}
+
 // What the models are compared with: the input file beside the result file (or --input) must be
 // the run's and readable; the program's own stops end the tool as they end the program.
 TEST(DuvoreWave, GmpeNeedsTheRunsInputFile) {
