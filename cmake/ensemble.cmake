@@ -5,17 +5,26 @@
 # the program runs under mpirun; without it, it runs on the threads of one process alone.
 
 include(${CMAKE_CURRENT_LIST_DIR}/build_identity.cmake)
-duvore_library(ensemble SOURCES build_identity.cpp comm.cpp driver.cpp geometry.cpp
-                                gmpe_comparison.cpp kappa_fit.cpp maps.cpp
+duvore_library(ensemble SOURCES build_identity.cpp comm.cpp driver.cpp geography.cpp geometry.cpp
+                                gmf_imts.cpp gmpe_comparison.cpp kappa_fit.cpp maps.cpp
                                 output_folder.cpp sigma_split.cpp
                                 measures.cpp options.cpp outputs.cpp parts.cpp plan.cpp seeds.cpp
                                 sha256.cpp simulation_link.cpp sites.cpp statistics.cpp
-               DEPENDS duvore_core duvore_wave duvore_gmpe duvore_variation duvore_fmtio
+                                waveforms_h5.cpp
+               DEPENDS duvore_core duvore_wave duvore_gmpe duvore_geo duvore_variation duvore_fmtio
                        duvore_model)
 # Only the one file that holds the identity is compiled again when the revision changes.
 set_source_files_properties(${CMAKE_CURRENT_SOURCE_DIR}/src/ensemble/build_identity.cpp
   PROPERTIES COMPILE_DEFINITIONS
   "DUVORE_VERSION=\"${PROJECT_VERSION}\";DUVORE_REVISION=\"${duvore_revision}\"")
+# --waveforms writes HDF5 with Debian's library (libhdf5-dev, the serial build: rank 0 alone
+# writes the file).
+pkg_check_modules(DUVORE_HDF5 IMPORTED_TARGET hdf5-serial)
+if(NOT DUVORE_HDF5_FOUND)
+  message(FATAL_ERROR "duvore-ensemble needs HDF5: install libhdf5-dev (tools/install-deps.sh "
+                      "does), or configure with -DDUVORE_ENSEMBLE=OFF")
+endif()
+target_link_libraries(duvore_ensemble PUBLIC PkgConfig::DUVORE_HDF5)
 if(OpenMP_CXX_FOUND)
   target_link_libraries(duvore_ensemble PUBLIC OpenMP::OpenMP_CXX)
 endif()
@@ -45,10 +54,10 @@ target_link_libraries(duvore-ensemble PRIVATE duvore_ensemble duvore_lsan_suppre
 
 if(DUVORE_TESTS)
   duvore_tests(ensemble SOURCES distribution_test.cpp ensemble_test.cpp geometry_test.cpp
-                               options_test.cpp output_folder_test.cpp outputs_test.cpp
-                               realization_zero_test.cpp
-                               seeds_test.cpp sigma_split_test.cpp sites_test.cpp kappa_fit_test.cpp
-                               variation_test.cpp
+                               geography_test.cpp options_test.cpp output_folder_test.cpp
+                               outputs_test.cpp realization_zero_test.cpp seeds_test.cpp
+                               sigma_split_test.cpp sites_test.cpp kappa_fit_test.cpp
+                               variation_test.cpp waveforms_test.cpp
                DEPENDS duvore_ensemble duvore_driver)
   target_compile_definitions(test_ensemble PRIVATE
     DUVORE_ENSEMBLE_EXECUTABLE="$<TARGET_FILE:duvore-ensemble>"

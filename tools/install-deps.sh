@@ -9,6 +9,10 @@ packages+=(libopenmpi-dev openmpi-bin)
 # The Python module duvore (pybind11) for Debian's python3, its tests (pytest) and the example's
 # plot (matplotlib).
 packages+=(python3-dev pybind11-dev python3-pybind11 python3-numpy python3-pytest python3-matplotlib)
+# Sites in longitude and latitude (--origin): GeographicLib's transverse Mercator projection.
+packages+=(libgeographiclib-dev)
+# duvore-ensemble --waveforms writes HDF5; the tests read it back with h5py.
+packages+=(libhdf5-dev python3-h5py)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "ensemble/build_identity.h"
+#include "ensemble/geography.h"
 #include "ensemble/gmpe_comparison.h"
 #include "ensemble/maps.h"
 #include "ensemble/measures.h"
@@ -40,6 +41,8 @@ namespace {
 struct Setup {
   std::unique_ptr<Simulation> simulation;
   std::vector<Site> sites;
+  std::optional<geo::Frame> frame;  // --origin
+  std::vector<geo::LonLat> lonlat;  // with --origin: of every site
   std::unique_ptr<Measurer> measurer;
   RunInfo info;
   std::string run_json;
@@ -58,15 +61,23 @@ std::unique_ptr<Setup> prepare(const Options& o, std::ostream& warnings) {
   info.revision = build_revision();
   info.input_name = file_name(o.input_file);
   info.input_digest = sha256_of_file(o.input_file);
+  if (o.origin) s->frame.emplace(*o.origin);
+  const geo::Frame* frame = s->frame ? &*s->frame : nullptr;
+  info.origin = o.origin;
   if (!o.sites_file.empty()) {
-    s->sites = read_sites(o.sites_file);
+    s->sites = read_sites_file(o.sites_file, frame, s->lonlat);
     info.sites_from = "--sites";
     info.sites_name = file_name(o.sites_file);
     info.sites_digest = sha256_of_file(o.sites_file);
   } else if (o.grid) {
     s->sites = grid_sites(*o.grid);
+    if (frame) s->lonlat = place_sites(s->sites, *frame, "--grid", false);
     info.sites_from = "--grid";
     info.grid = o.grid;
+  } else if (o.grid_lonlat) {
+    s->sites = lonlat_grid_sites(*o.grid_lonlat, *frame, s->lonlat);
+    info.sites_from = "--grid-lonlat";
+    info.grid_lonlat = o.grid_lonlat;
   } else {
     s->sites = f.observation_points;
     info.sites_from = "input file";
@@ -74,7 +85,14 @@ std::unique_ptr<Setup> prepare(const Options& o, std::ostream& warnings) {
       throw usage_error(o.input_file +
                         " has no observation points: give the sites with --sites "
                         "FILE or --grid");
+    if (frame) s->lonlat = place_sites(s->sites, *frame, o.input_file, true);
   }
+  if (frame)
+    check_distinct_lonlat(s->sites, s->lonlat,
+                          !o.sites_file.empty() ? o.sites_file
+                          : o.grid              ? std::string("--grid")
+                          : o.grid_lonlat       ? std::string("--grid-lonlat")
+                                                : o.input_file);
   info.site_count = static_cast<std::int64_t>(s->sites.size());
   s->simulation->check_sites(s->sites);
 
@@ -107,6 +125,7 @@ std::unique_ptr<Setup> prepare(const Options& o, std::ostream& warnings) {
   s->measurer = std::make_unique<Measurer>(std::move(corrections), o.damping, f.listing, f.nom,
                                            as_result_dom(f.dom));
   if (o.fit_kappa) s->measurer->fit_kappa(kappa_grid(s->measurer->periods()));
+  if (!o.waveforms.empty()) s->measurer->keep_waveforms(2 * f.nom);
   if (!o.free_surface)
     warnings << "duvore-ensemble: warning: without --free-surface, gmf-data.csv (for hazard "
                 "tools)"
@@ -203,6 +222,9 @@ FolderFindings inspect_folder(const Options& o, const Setup& s, const fs::path& 
         all = all && fs::exists(dir / inputs_folder / input_file_name(r), ec);
     if (o.fit_kappa)
       for (const char* name : kappa_output_names) all = all && fs::exists(dir / name, ec);
+    if (o.origin)
+      for (const char* name : geo_output_names) all = all && fs::exists(dir / name, ec);
+    if (!o.waveforms.empty()) all = all && fs::exists(o.waveforms, ec);
     f.complete = all;
   }
   return f;
@@ -242,6 +264,7 @@ FolderState prepare_folder(const Options& o, const Setup& s, const Plan& plan, c
     for (const char* name : gmpe_output_names) fs::remove(dir / name, ec);
     remove_input_files(dir / inputs_folder);
     for (const char* name : kappa_output_names) fs::remove(dir / name, ec);
+    for (const char* name : geo_output_names) fs::remove(dir / name, ec);
   } else if (f.final_exists) {
     // Outputs are missing: the run is done again, and run.json, which marks a complete run,
     // goes until it is.
@@ -252,10 +275,12 @@ FolderState prepare_folder(const Options& o, const Setup& s, const Plan& plan, c
     const std::string name = e.path().filename().string();
     for (const auto& names : {std::span<const char* const>(output_names),
                               std::span<const char* const>(gmpe_output_names),
-                              std::span<const char* const>(kappa_output_names)})
+                              std::span<const char* const>(kappa_output_names),
+                              std::span<const char* const>(geo_output_names)})
       for (const char* output : names)
         if (name.rfind(std::string(output) + ".tmp", 0) == 0) fs::remove(e.path(), ec);
   }
+  if (!o.waveforms.empty()) fs::remove(o.waveforms + ".tmp", ec);
   if (fs::is_directory(dir / inputs_folder, ec))
     for (const auto& e : fs::directory_iterator(dir / inputs_folder, ec)) {
       const std::string name = e.path().filename().string();
@@ -456,9 +481,9 @@ std::vector<std::string> table_header(const Options& o, const Setup& s,
   const ScenarioFacts& f = s.simulation->facts();
   std::vector<std::string> header = {
       "duvore-ensemble: " + s.info.input_name + " (" +
-          fmtio::printf_string("Mw %.2f", f.moment_magnitude) + ", " +
-          std::to_string(f.subfaults) + " sub-faults); " + realization_range(o) + "; " +
-          std::to_string(s.sites.size()) + " sites",
+          fmtio::printf_string("Mw %.2f", f.moment_magnitude) + ", " + std::to_string(f.subfaults) +
+          " sub-faults); " + realization_range(o) + "; " + std::to_string(s.sites.size()) +
+          " sites",
       "corrections: " + wave::describe_corrections(s.measurer->corrections()),
       wave::units_line(scale, o.damping) + "; JMA level in cm/s2"};
   if (!o.free_surface) header.emplace_back(wave::full_space_note);
@@ -487,6 +512,9 @@ void draw_maps(const Options& o, const Setup& s, const Medians& medians, const s
     d.sites = &s.sites;
     d.values = *m.values;
     d.grid = o.grid;
+    d.grid_lonlat = o.grid_lonlat;
+    d.frame = s.frame ? &*s.frame : nullptr;
+    d.lonlat = &s.lonlat;
     d.fault = f.plane;
     d.epicentre_x = f.xh;
     d.epicentre_y = f.yh;
@@ -567,7 +595,7 @@ void write_inputs(const Options& o, const Setup& s, const std::string& range, co
 void write_outputs(const Options& o, const Setup& s, const Plan& plan, const fs::path& dir,
                    std::ostream& out) {
   const ScenarioFacts& f = s.simulation->facts();
-  write_text(dir / "sites.csv", sites_csv(s.sites, f.plane));
+  write_text(dir / "sites.csv", sites_csv(s.sites, f.plane, s.lonlat));
   Assembly a;
   a.dir = dir;
   a.parts_dir = dir / "parts";
@@ -577,7 +605,27 @@ void write_outputs(const Options& o, const Setup& s, const Plan& plan, const fs:
   a.measurer = s.measurer.get();
   a.scale = wave::unit_scale(o.units);
   a.header = table_header(o, s, a.scale);
+  a.gmf_imts = o.gmf_imts;
+  a.lonlat = &s.lonlat;
   const std::string range = realization_range(o);
+  std::optional<WaveformFile> waveforms;
+  if (!o.waveforms.empty()) {
+    WaveformInfo w;
+    w.first = o.first;
+    w.realizations = o.realizations;
+    w.samples = s.measurer->waveform_samples();
+    wave::ResultSpectra grid;
+    grid.nom = f.nom;
+    grid.dom = as_result_dom(f.dom);
+    w.dt = wave::exact_time_step(grid, f.listing).dt;
+    w.corrections = wave::describe_corrections(s.measurer->corrections());
+    w.sites = &s.sites;
+    w.lonlat = &s.lonlat;
+    if (o.origin) w.origin = geo::origin_text(*o.origin);
+    w.description = a.header;
+    waveforms.emplace(o.waveforms, w);
+    a.waveforms = &*waveforms;
+  }
   std::optional<GmpeComparison> comparison;
   if (o.gmpe) {
     comparison.emplace(f.gmpe, s.sites, s.vs30.value, *s.measurer);
@@ -585,7 +633,8 @@ void write_outputs(const Options& o, const Setup& s, const Plan& plan, const fs:
   }
   write_ruptures(o, s, a.header, range, dir);
   const Medians medians = write_tables(a);
-  write_text(dir / "sitemesh.csv", sitemesh_csv(s.sites));
+  if (waveforms) waveforms->commit();
+  write_text(dir / "sitemesh.csv", sitemesh_csv(s.sites, s.lonlat));
   const std::string notes =
       "median of " + range + " | " + wave::corrections_notes(s.measurer->corrections());
   draw_maps(o, s, medians, notes, a.scale, dir);
@@ -602,7 +651,8 @@ void write_outputs(const Options& o, const Setup& s, const Plan& plan, const fs:
                        "gmpe-sigma.png, "
                      : "")
       << (o.fit_kappa ? "gmpe-kappa.csv, gmpe-kappa-search.csv, " : "")
-      << (o.write_inputs ? std::string(inputs_folder) + "/, " : std::string()) << "run.json\n";
+      << (o.write_inputs ? std::string(inputs_folder) + "/, " : std::string())
+      << (s.frame ? "sites.geojson, " : "") << "run.json\n";
 }
 
 void report(std::ostream& err, const Comm& comm, const std::string& message) {

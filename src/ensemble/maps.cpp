@@ -31,27 +31,68 @@ void draw_map(const std::string& path, const MapData& map) {
   wave::Page page(map_width, map_height);
   wave::page_heading(map.title, map.notes);
 
-  // Plot coordinates: east (y) across, north (x) up, in km.
+  // Plot coordinates: east (y) across, north (x) up, in km; or longitude across and latitude
+  // up, in degrees, longitudes unwrapped about the origin's.
+  const bool degrees = map.frame != nullptr;
+  struct Point {
+    double e = 0, n = 0;
+  };
+  auto unwrap = [&](double lon) {
+    return map.frame->origin().lon + std::remainder(lon - map.frame->origin().lon, 360.0);
+  };
+  auto from_frame = [&](double x, double y) {
+    if (!degrees) return Point{y / 1000, x / 1000};
+    const geo::LonLat p = map.frame->to_lonlat({x, y});
+    return Point{unwrap(p.lon), p.lat};
+  };
+  auto site_point = [&](std::size_t i) {
+    const Site& s = sites[i];
+    return degrees ? Point{unwrap((*map.lonlat)[i].lon), (*map.lonlat)[i].lat}
+                   : Point{s.y / 1000, s.x / 1000};
+  };
+  // The cells of a grid: four corners per site.
+  auto cell = [&](std::size_t i, Point(&c)[4]) {
+    const Site& s = sites[i];
+    if (map.grid_lonlat) {
+      const double hl = map.grid_lonlat->dlon / 2, hb = map.grid_lonlat->dlat / 2;
+      const Point p = site_point(i);
+      c[0] = {p.e - hl, p.n - hb}, c[1] = {p.e + hl, p.n - hb}, c[2] = {p.e + hl, p.n + hb},
+      c[3] = {p.e - hl, p.n + hb};
+    } else {
+      const double hx = map.grid->dx / 2, hy = map.grid->dy / 2;
+      c[0] = from_frame(s.x - hx, s.y - hy), c[1] = from_frame(s.x - hx, s.y + hy);
+      c[2] = from_frame(s.x + hx, s.y + hy), c[3] = from_frame(s.x + hx, s.y - hy);
+    }
+  };
+  const bool grid = map.grid || map.grid_lonlat;
+
   const Corners fault = corners(map.fault);
-  Range east{map.epicentre_y, map.epicentre_y}, north{map.epicentre_x, map.epicentre_x};
-  for (int k = 0; k < 4; ++k) {
-    east.add(fault.y[k]);
-    north.add(fault.x[k]);
+  Point fault_points[4];
+  for (int k = 0; k < 4; ++k) fault_points[k] = from_frame(fault.x[k], fault.y[k]);
+  const Point epicentre = from_frame(map.epicentre_x, map.epicentre_y);
+  Range east{epicentre.e, epicentre.e}, north{epicentre.n, epicentre.n};
+  for (const Point& p : fault_points) {
+    east.add(p.e);
+    north.add(p.n);
   }
-  double half_dx = 0, half_dy = 0;
-  if (map.grid) {
-    half_dx = map.grid->dx / 2;
-    half_dy = map.grid->dy / 2;
+  for (std::size_t i = 0; i < sites.size(); ++i) {
+    Point c[4];
+    if (grid)
+      cell(i, c);
+    else
+      c[0] = c[1] = c[2] = c[3] = site_point(i);
+    for (const Point& p : c) {
+      east.add(p.e);
+      north.add(p.n);
+    }
   }
-  for (const Site& s : sites) {
-    east.add(s.y - half_dy);
-    east.add(s.y + half_dy);
-    north.add(s.x - half_dx);
-    north.add(s.x + half_dx);
-  }
-  const double margin = 0.04 * std::max({east.hi - east.lo, north.hi - north.lo, 1.0});
-  const double e0 = (east.lo - margin) / 1000, e1 = (east.hi + margin) / 1000;
-  const double n0 = (north.lo - margin) / 1000, n1 = (north.hi + margin) / 1000;
+  // Degrees of longitude are shorter than degrees of latitude by cos(latitude).
+  const double squeeze = degrees ? std::cos(map.frame->origin().lat * std::numbers::pi / 180) : 1;
+  const double floor = degrees ? 1e-5 : 1e-3;  // about 1 m
+  const double margin =
+      0.04 * std::max({(east.hi - east.lo) * squeeze, north.hi - north.lo, floor});
+  const double e0 = east.lo - margin / squeeze, e1 = east.hi + margin / squeeze;
+  const double n0 = north.lo - margin, n1 = north.hi + margin;
 
   // Colours: log10 of the positive values, blue (low) to red (high).
   double vlo = 0, vhi = 0;
@@ -70,18 +111,17 @@ void draw_map(const std::string& path, const MapData& map) {
   plscmap1l(1, 5, pos, red, green, blue, nullptr);
   auto shade = [&](double v) { return (std::log10(v) - vlo) / (vhi - vlo); };
 
-  plvpas(0.08, 0.84, 0.08, 0.9, (n1 - n0) / (e1 - e0));
+  plvpas(0.08, 0.84, 0.08, 0.9, (n1 - n0) / ((e1 - e0) * squeeze));
   plcol0(1);
   plwind(e0, e1, n0, n1);
 
-  if (map.grid) {
+  if (grid) {
     // One filled cell per site.
     for (std::size_t i = 0; i < sites.size() && i < map.values.size(); ++i) {
-      const Site& s = sites[i];
-      PLFLT x[4] = {(s.y - half_dy) / 1000, (s.y + half_dy) / 1000, (s.y + half_dy) / 1000,
-                    (s.y - half_dy) / 1000};
-      PLFLT y[4] = {(s.x - half_dx) / 1000, (s.x - half_dx) / 1000, (s.x + half_dx) / 1000,
-                    (s.x + half_dx) / 1000};
+      Point c[4];
+      cell(i, c);
+      PLFLT x[4] = {c[0].e, c[1].e, c[2].e, c[3].e};
+      PLFLT y[4] = {c[0].n, c[1].n, c[2].n, c[3].n};
       if (map.values[i] > 0)
         plcol1(shade(map.values[i]));
       else
@@ -90,14 +130,18 @@ void draw_map(const std::string& path, const MapData& map) {
     }
   } else {
     // Dots of a radius that keeps a few thousand sites apart.
-    const double radius = (e1 - e0) / (sites.size() > 2000 ? 400 : sites.size() > 200 ? 160 : 70);
+    const double radius = (e1 - e0) * squeeze /
+                          (sites.size() > 2000  ? 400
+                           : sites.size() > 200 ? 160
+                                                : 70);
     constexpr int sides = 16;
     for (std::size_t i = 0; i < sites.size() && i < map.values.size(); ++i) {
+      const Point p = site_point(i);
       PLFLT x[sides], y[sides];
       for (int k = 0; k < sides; ++k) {
         const double a = 2 * std::numbers::pi * k / sides;
-        x[k] = sites[i].y / 1000 + radius * std::cos(a);
-        y[k] = sites[i].x / 1000 + radius * std::sin(a);
+        x[k] = p.e + radius / squeeze * std::cos(a);
+        y[k] = p.n + radius * std::sin(a);
       }
       if (map.values[i] > 0)
         plcol1(shade(map.values[i]));
@@ -113,22 +157,25 @@ void draw_map(const std::string& path, const MapData& map) {
   plcol0(1);
   PLFLT fx[5], fy[5];
   for (int k = 0; k < 5; ++k) {
-    fx[k] = fault.y[k % 4] / 1000;
-    fy[k] = fault.x[k % 4] / 1000;
+    fx[k] = fault_points[k % 4].e;
+    fy[k] = fault_points[k % 4].n;
   }
   plwidth(2);
   plline(5, fx, fy);
   plwidth(5);
   plline(2, fx + 2, fy + 2);
   plwidth(1);
-  PLFLT ex = map.epicentre_y / 1000, ey = map.epicentre_x / 1000;
+  PLFLT ex = epicentre.e, ey = epicentre.n;
   plcol0(3);
   plschr(0, 1.6);
   plstring(1, &ex, &ey, "★");
   plschr(0, 0.62);
   plcol0(1);
   plbox("bcnst", 0, 0, "bcnstv", 0, 0);
-  pllab("east, y (km)", "north, x (km)", "");
+  if (degrees)
+    pllab("longitude (deg E)", "latitude (deg N)", "");
+  else
+    pllab("east, y (km)", "north, x (km)", "");
 
   // The colour bar in 64 shades (filled like the cells; PLplot's gradient bar leaks a cairo
   // pattern per plot), with ticks at steps of 1, 2, 5 (or finer for a narrow range: log_ticks)

@@ -8,6 +8,7 @@
 #include "ensemble/geometry.h"
 #include "ensemble/options.h"
 #include "ensemble/sites.h"
+#include "geo/frame.h"
 
 namespace duvore::ensemble {
 
@@ -17,13 +18,22 @@ struct MapData {
   const std::vector<Site>* sites = nullptr;
   std::vector<double> values;    // per site; non-positive values are drawn grey
   std::optional<GridSpec> grid;  // the sites form this grid (grid_sites' order)
+  // Or this one (lonlat_grid_sites' order).
+  std::optional<LonLatGridSpec> grid_lonlat;
+  // With a frame (--origin) the map is drawn in longitude and latitude (degree axes, one degree
+  // of latitude as long as 1 / cos(latitude of the origin) degrees of longitude), the fault and
+  // the epicentre taken through the frame; the sites at their lonlat.
+  const geo::Frame* frame = nullptr;
+  // The longitude and latitude of every site, with a frame.
+  const std::vector<geo::LonLat>* lonlat = nullptr;
   FaultPlane fault;
   double epicentre_x = 0, epicentre_y = 0;
 };
 
 inline constexpr int map_width = 1200, map_height = 1000;
 
-// Draws the map: north (x) up and east (y) to the right, at equal scales in km; the sites as
+// Draws the map: north (x) up and east (y) to the right, at equal scales in km (or in degrees,
+// with a frame); the sites as
 // dots coloured by log10 of the value, or for a grid the filled cells; a colour bar; the
 // fault's surface projection (its upper edge drawn thick) and the epicentre (a star).
 // The picture is written whole or not at all (fmtio::OutputFile). Throws wave::WriteError when

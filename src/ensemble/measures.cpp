@@ -1,6 +1,8 @@
 #include "ensemble/measures.h"
 
+#include <algorithm>
 #include <array>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -260,6 +262,13 @@ void Measurer::measure(const wave::ResultSpectra& spectra, std::vector<double>& 
         synthesis.motion_into(record, motion);
         double* out = values.data() + static_cast<std::size_t>(iob) * width;
         site_measures(motion, tools_->bank, oscillators, psa, out);
+        if (waveform_samples_ > 0) {
+          double* acc = out + waveform_offset();
+          for (const std::vector<double>& c : motion.acc) {
+            std::copy_n(c.begin(), std::min<std::size_t>(c.size(), waveform_samples_), acc);
+            acc += waveform_samples_;
+          }
+        }
         if (kappa) kappa->measure(record.spectra, out + columns_.size());
       } catch (...) {
         const std::lock_guard<std::mutex> lock(failure_mutex);

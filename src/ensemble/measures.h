@@ -80,8 +80,16 @@ class Measurer {
   void fit_kappa(KappaGrid grid);
   const std::optional<KappaGrid>& kappa_grid() const { return kappa_grid_; }
   // The values stored per site: the columns of the tables, then the fit's.
+  // --waveforms: each site's values end with its corrected acceleration, x, y, z of `samples`
+  // each (m/s2), which the part files carry to the HDF5 file.
+  void keep_waveforms(int samples) { waveform_samples_ = samples; }
+  int waveform_samples() const { return waveform_samples_; }
+  // Where a site's acceleration begins among its values.
+  std::size_t waveform_offset() const {
+    return columns_.size() + (kappa_grid_ ? kappa_grid_->values() : 0);
+  }
   int columns() const {
-    return static_cast<int>(columns_.size() + (kappa_grid_ ? kappa_grid_->values() : 0));
+    return static_cast<int>(waveform_offset() + 3 * static_cast<std::size_t>(waveform_samples_));
   }
   // The columns of the tables (the first of columns()).
   const std::vector<Column>& column_list() const { return columns_; }
@@ -105,6 +113,7 @@ class Measurer {
   std::unique_ptr<Tools> tools_;  // none when the time step cannot be found (measure throws)
   std::string failure_;           // why not
   std::optional<KappaGrid> kappa_grid_;
+  int waveform_samples_ = 0;
 };
 
 }  // namespace duvore::ensemble

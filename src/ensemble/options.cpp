@@ -1,10 +1,11 @@
 #include "ensemble/options.h"
 
 #include <filesystem>
-
 #include <stdexcept>
 
+#include "ensemble/geography.h"
 #include "fmtio/failure.h"
+#include "wave/response.h"
 
 namespace duvore::ensemble {
 
@@ -49,6 +50,24 @@ wave::CommandLine command_line(Options& o, Given& given) {
            });
   cl.value("--grid", "XMIN,XMAX,DX,YMIN,YMAX,DY", "a grid of sites at z = 0 (m), for a map",
            [&o](const std::string& v) { o.grid = parse_grid(v); });
+  cl.value("--grid-lonlat", "LONMIN,LONMAX,DLON,LATMIN,LATMAX,DLAT",
+           "the same in degrees (with --origin)",
+           [&o](const std::string& v) { o.grid_lonlat = parse_grid_lonlat(v); });
+  cl.value("--origin", "LON,LAT",
+           "the input file's x = y = 0 on the WGS84 ellipsoid (x north,\n"
+           "y east; transverse Mercator about LON, sites within 300 km):\n"
+           "lon and lat in the site tables and sites.geojson, maps in\n"
+           "degrees, sitemesh.csv as the OpenQuake engine reads it; --sites\n"
+           "then also takes the header name,lon,lat[,depth][,vs30]\n"
+           "(decimal degrees, WGS84; depth in m, positive down)",
+           [&o](const std::string& v) {
+             try {
+               o.origin = geo::parse_origin(v);
+               const geo::Frame frame(*o.origin);
+             } catch (const geo::GeoError& e) {
+               throw usage_error(e.what());
+             }
+           });
   cl.heading("Realizations:");
   cl.value("--realizations", "N", "how many (default 1)", [&o](const std::string& v) {
     o.realizations = wave::parse_count("--realizations", v, 1);
@@ -107,6 +126,26 @@ wave::CommandLine command_line(Options& o, Given& given) {
           "gmpe-kappa-search.csv and the bias plot; costs about four times the\n"
           "measures of every site",
           [&o] { o.fit_kappa = true; });
+  cl.heading("Hand-off files:");
+  cl.value("--gmf-imts", "LIST",
+           "the columns of gmf-data.csv, in this order (default\n"
+           "PGA,SA(0.3),SA(1.0)): PGA and SA(T) in g, PGV in cm/s, RotD50; T one\n"
+           "of the tool's periods, e.g. 0.1 0.2 0.3 0.5 0.6 0.75 1.0 1.5 2.0 3.0\n"
+           "4.0 5.0. Give exactly the IMTs of the loss model: the OpenQuake\n"
+           "engine pairs them with the file's by position after sorting both\n"
+           "by period, not by name",
+           [&o](const std::string& v) {
+             o.gmf_imts = parse_gmf_imts(v, wave::standard_periods());
+             o.gmf_imts_given = true;
+           });
+  cl.value("--waveforms", "FILE.h5",
+           "the corrected acceleration (x, y, z, m/s2, float32) of every\n"
+           "realization and site in one HDF5 file, with the site table, dt,\n"
+           "units, corrections and the run's description",
+           [&o](const std::string& v) {
+             if (v.empty()) throw usage_error("--waveforms: empty file name");
+             o.waveforms = v;
+           });
   cl.heading("Work and outputs:");
   cl.value("--block", "N", "sites per task (default 64); the outputs do not depend on it",
            [&o](const std::string& v) { o.block = wave::parse_count("--block", v, 1); });
@@ -169,12 +208,18 @@ Options parse_options(const std::vector<std::string>& args) {
   if (o.help) return o;
   if (!given.input || o.input_file.empty()) throw usage_error("no input file given");
   if (!o.sites_file.empty() && o.grid) throw usage_error("--sites and --grid exclude each other");
+  if (o.grid_lonlat && (o.grid || !o.sites_file.empty()))
+    throw usage_error("--grid-lonlat excludes --sites and --grid");
+  if (o.grid_lonlat && !o.origin)
+    throw usage_error(
+        "--grid-lonlat needs --origin LON,LAT, the point of the input file's x = y = 0");
   wave::check_correction_options(o);
   if (o.vs30 && !o.gmpe) throw usage_error("--vs30 is for --gmpe");
   if (given.stress_sigma && !o.vary.stress)
     throw usage_error("--stress-sigma is for --vary with stress (or all)");
   if (o.fit_kappa && !o.gmpe) throw usage_error("--fit-kappa is for --gmpe");
   if (o.block == 0) o.block = default_block;
+  if (o.gmf_imts.empty()) o.gmf_imts = parse_gmf_imts(default_gmf_imts, wave::standard_periods());
   return o;
 }
 

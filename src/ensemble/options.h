@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "ensemble/gmf_imts.h"
+#include "geo/frame.h"
 #include "variation/rupture_variation.h"
 #include "wave/study_options.h"
 
@@ -20,6 +22,12 @@ struct GridSpec {
 // (wave/study_options.h: --free-surface, --site, --kappa, --highpass, --lowpass, --damping,
 // --units, with the same names, meanings and messages) and the program's own. A new option: a
 // field here and one entry in command_line (options.cpp).
+// --grid-lonlat: sites at z = 0 on lon = lonmin + i dlon while lon <= lonmax (with the
+// allowance of GridSpec), the same for lat.
+struct LonLatGridSpec {
+  double lonmin = 0, lonmax = 0, dlon = 0, latmin = 0, latmax = 0, dlat = 0;
+};
+
 struct Options : wave::CorrectionOptions {
   std::string input_file;
   std::string sites_file;        // --sites; empty: the grid or the input file's points
@@ -40,6 +48,17 @@ struct Options : wave::CorrectionOptions {
   std::string out_dir;      // -o; empty: the folder "ensemble" beside the input file
   bool start_over = false;  // --start-over
   bool help = false;
+  // Sites on the Earth and the hand-off files.
+  // --grid-lonlat
+  std::optional<LonLatGridSpec> grid_lonlat;
+  // --origin: the point of the input file's x = y = 0 on the WGS84 ellipsoid; every site then
+  // has a longitude and latitude too.
+  std::optional<geo::LonLat> origin;
+  // --gmf-imts; default_gmf_imts when not given.
+  std::vector<GmfImt> gmf_imts;
+  bool gmf_imts_given = false;  // recorded in run.json only when given
+  // --waveforms: the HDF5 file of the corrected acceleration; empty: none.
+  std::string waveforms;
 };
 
 // Sites per task when --block is not given: small enough that a block's spectra and time

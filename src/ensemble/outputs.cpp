@@ -15,6 +15,19 @@ namespace duvore::ensemble {
 
 namespace {
 
+void json_string(std::string& out, const std::string& s);  // below, with run.json
+
+// Degrees to nine decimals (0.1 mm), without trailing zeros.
+void append_degrees(std::string& out, double v) {
+  char buf[48];
+  std::snprintf(buf, sizeof buf, "%.9f", v);
+  std::string s = buf;
+  while (s.back() == '0') s.pop_back();
+  if (s.back() == '.') s.pop_back();
+  if (s == "-0") s = "0";
+  out += s;
+}
+
 void append_fixed1(std::string& out, double v) { out += fmtio::printf_string("%.1f", v); }
 
 // Appends the header lines "# ..." of a table.
@@ -46,35 +59,33 @@ class Table {
   fmtio::OutputFile file_;
 };
 
-// Columns of gmf-data.csv: PGA, PGV and PSA at every period, all RotD50.
+std::size_t column_named(const Measurer& m, const std::string& name) {
+  const std::vector<Column>& c = m.column_list();
+  for (std::size_t i = 0; i < c.size(); ++i)
+    if (c[i].name == name) return i;
+  throw std::logic_error("no measure " + name);
+}
+
+// Columns of gmf-data.csv: the chosen IMTs, RotD50, PGA and SA in g, PGV in cm/s.
 struct GmfColumn {
   std::string heading;
   std::size_t column;  // in the measures
   double factor;       // from SI
 };
 
-std::vector<GmfColumn> gmf_columns(const Measurer& m) {
+std::vector<GmfColumn> gmf_columns(const Measurer& m, const std::vector<GmfImt>& imts) {
   std::vector<GmfColumn> g;
-  const std::vector<Column>& c = m.column_list();
-  for (std::size_t i = 0; i < c.size(); ++i) {
-    if (c[i].name == "PGA-RotD50") g.push_back({"gmv_PGA", i, 1 / wave::standard_gravity});
-    if (c[i].name == "PGV-RotD50") g.push_back({"gmv_PGV", i, 100});
-  }
-  for (std::size_t k = 0; k < m.periods().size(); ++k) {
-    const std::string name = "PSA-RotD50-" + period_label(m.periods()[k]) + "s";
-    for (std::size_t i = 0; i < c.size(); ++i)
-      if (c[i].name == name)
-        g.push_back(
-            {"gmv_SA(" + period_label(m.periods()[k]) + ")", i, 1 / wave::standard_gravity});
+  for (const GmfImt& imt : imts) {
+    if (imt.name == "PGV")
+      g.push_back({"gmv_PGV", column_named(m, "PGV-RotD50"), 100});
+    else if (imt.name == "PGA")
+      g.push_back({"gmv_PGA", column_named(m, "PGA-RotD50"), 1 / wave::standard_gravity});
+    else
+      g.push_back({"gmv_" + imt.name,
+                   column_named(m, "PSA-RotD50-" + period_label(imt.period) + "s"),
+                   1 / wave::standard_gravity});
   }
   return g;
-}
-
-std::size_t column_named(const Measurer& m, const std::string& name) {
-  const std::vector<Column>& c = m.column_list();
-  for (std::size_t i = 0; i < c.size(); ++i)
-    if (c[i].name == name) return i;
-  throw std::logic_error("no measure " + name);
 }
 
 }  // namespace
@@ -93,11 +104,20 @@ void append_shortest(std::string& out, double v) {
   out.append(buf, ec == std::errc() ? end : buf);
 }
 
-std::string sites_csv(const std::vector<Site>& sites, const FaultPlane& plane) {
-  std::string out = "site_id,site,x(m),y(m),z(m),vs30(m/s),Rrup(m),Rjb(m)\n";
+std::string sites_csv(const std::vector<Site>& sites, const FaultPlane& plane,
+                      const std::vector<geo::LonLat>& lonlat) {
+  const bool geographic = !sites.empty() && lonlat.size() == sites.size();
+  std::string out = geographic ? "site_id,site,lon,lat,x(m),y(m),z(m),vs30(m/s),Rrup(m),Rjb(m)\n"
+                               : "site_id,site,x(m),y(m),z(m),vs30(m/s),Rrup(m),Rjb(m)\n";
   for (std::size_t i = 0; i < sites.size(); ++i) {
     const Site& s = sites[i];
     out.append(std::to_string(i)).append(",").append(s.name).append(",");
+    if (geographic) {
+      append_degrees(out, lonlat[i].lon);
+      out += ',';
+      append_degrees(out, lonlat[i].lat);
+      out += ',';
+    }
     append_shortest(out, s.x);
     out += ',';
     append_shortest(out, s.y);
@@ -145,7 +165,30 @@ std::string ruptures_csv(const std::vector<std::string>& header, int first,
   return out;
 }
 
-std::string sitemesh_csv(const std::vector<Site>& sites) {
+std::string sitemesh_csv(const std::vector<Site>& sites, const std::vector<geo::LonLat>& lonlat) {
+  if (!sites.empty() && lonlat.size() == sites.size()) {
+    bool short_names = true, vs30 = true;
+    for (const Site& s : sites) {
+      short_names = short_names && s.name.size() <= 8;
+      vs30 = vs30 && s.vs30.has_value();
+    }
+    std::string out = "site_id,lon,lat";
+    if (short_names) out += ",custom_site_id";
+    if (vs30) out += ",vs30";
+    out += '\n';
+    char buf[64];
+    for (std::size_t i = 0; i < sites.size(); ++i) {
+      std::snprintf(buf, sizeof buf, "%zu,%.5f,%.5f", i, lonlat[i].lon, lonlat[i].lat);
+      out += buf;
+      if (short_names) out.append(",").append(sites[i].name);
+      if (vs30) {
+        out += ',';
+        append_shortest(out, *sites[i].vs30);
+      }
+      out += '\n';
+    }
+    return out;
+  }
   std::string out = "site_id,x,y,custom_site_id\n";
   for (std::size_t i = 0; i < sites.size(); ++i) {
     out.append(std::to_string(i)).append(",");
@@ -173,7 +216,7 @@ void write_realization_tables(const Assembly& a, const std::vector<double>& fact
   const std::vector<Site>& sites = *a.sites;
   const std::vector<Column>& columns = a.measurer->column_list();
   const auto width = static_cast<std::size_t>(a.measurer->columns());  // values per site
-  const std::vector<GmfColumn> gmf = gmf_columns(*a.measurer);
+  const std::vector<GmfColumn> gmf = gmf_columns(*a.measurer, a.gmf_imts);
   Table measures(a.dir / "intensity-measures.csv");
   Table gmf_data(a.dir / "gmf-data.csv");
   std::string& t = measures.text();
@@ -189,6 +232,8 @@ void write_realization_tables(const Assembly& a, const std::vector<double>& fact
     const Task task = plan.task(index);
     const std::vector<double> values = read_task(a, task);
     const std::string realization = std::to_string(task.realization);
+    // Hazard tools count events from 0: event_id = realization - first.
+    const std::string event = std::to_string(task.realization - plan.first());
     for (int i = 0; i < task.count; ++i) {
       const std::int64_t site = task.first_site + i;
       const double* v = values.data() + static_cast<std::size_t>(i) * width;
@@ -201,7 +246,10 @@ void write_realization_tables(const Assembly& a, const std::vector<double>& fact
       }
       t += '\n';
       measures.row_done();
-      g.append(realization).append(",").append(id);
+      if (a.waveforms)
+        a.waveforms->write(task.realization - plan.first(), site,
+                           v + a.measurer->waveform_offset());
+      g.append(event).append(",").append(id);
       for (const GmfColumn& c : gmf) {
         g += ',';
         append_number(g, v[c.column] * c.factor);
@@ -243,6 +291,12 @@ Medians write_statistics(const Assembly& a, const std::vector<double>& factor) {
   const std::size_t psa_1s = column_named(m, "PSA-RotD50-1.0s");
   Table statistics(a.dir / "statistics.csv");
   std::string& s = statistics.text();
+  const bool geojson = a.lonlat && !sites.empty() && a.lonlat->size() == sites.size();
+  std::optional<Table> features;
+  if (geojson) {
+    features.emplace(a.dir / "sites.geojson");
+    features->text() += "{\"type\": \"FeatureCollection\", \"features\": [\n";
+  }
   append_comments(s, a.header);
   s += "site_id,site,measure,geometric_mean,sigma_ln,p16,p50,p84\n";
   const auto nr = static_cast<std::size_t>(plan.realizations());
@@ -260,8 +314,24 @@ Medians write_statistics(const Assembly& a, const std::vector<double>& factor) {
           site_rows[r] = block[r].data() + static_cast<std::size_t>(i) * width;
         a.gmpe->add_site(static_cast<std::size_t>(site), site_rows);
       }
-      const std::string lead =
-          std::to_string(site) + "," + sites[static_cast<std::size_t>(site)].name;
+      const Site& the_site = sites[static_cast<std::size_t>(site)];
+      const std::string lead = std::to_string(site) + "," + the_site.name;
+      std::string* f = geojson ? &features->text() : nullptr;
+      if (f) {
+        const geo::LonLat& p = (*a.lonlat)[static_cast<std::size_t>(site)];
+        *f += site == 0 ? "" : ",\n";
+        *f += "{\"type\": \"Feature\", \"geometry\": {\"type\": \"Point\", \"coordinates\": [";
+        append_degrees(*f, p.lon);
+        *f += ", ";
+        append_degrees(*f, p.lat);
+        *f += "]}, \"properties\": {\"site_id\": " + std::to_string(site) + ", \"site\": ";
+        json_string(*f, the_site.name);
+        *f += ", \"vs30\": ";
+        if (the_site.vs30)
+          append_shortest(*f, *the_site.vs30);
+        else
+          *f += "null";
+      }
       for (std::size_t c = 0; c < factor.size(); ++c) {
         // Intensities are logarithms of the JMA level already; their statistics follow from
         // the level's.
@@ -271,12 +341,34 @@ Medians write_statistics(const Assembly& a, const std::vector<double>& factor) {
         const Summary sum = summarize(series);
         append_statistics_row(s, lead, column_heading(columns[c], a.scale), sum);
         statistics.row_done();
+        if (f) {
+          const std::string heading = column_heading(columns[c], a.scale);
+          *f += ", ";
+          json_string(*f, heading + " median");
+          *f += ": ";
+          append_number(*f, sum.p50);
+          *f += ", ";
+          json_string(*f, heading + " sigma_ln");
+          *f += ": ";
+          if (sum.sigma_ln)
+            append_number(*f, *sum.sigma_ln);
+          else
+            *f += "null";
+        }
         if (c == pga) medians.pga[static_cast<std::size_t>(site)] = sum.p50;
         if (c == psa_1s) medians.psa_1s[static_cast<std::size_t>(site)] = sum.p50;
+      }
+      if (f) {
+        *f += "}}";
+        features->row_done();
       }
     }
   }
   statistics.commit();
+  if (features) {
+    features->text() += "\n]}\n";
+    features->commit();
+  }
   return medians;
 }
 
@@ -346,6 +438,17 @@ std::string run_json(const RunInfo& info) {
     for (int i = 0; i < 6; ++i) j += (i ? ", " : "") + json_number(v[i]);
     j += "]";
   }
+  if (info.grid_lonlat) {
+    const LonLatGridSpec& g = *info.grid_lonlat;
+    j += ", \"grid_lonlat\": [";
+    const double v[6] = {g.lonmin, g.lonmax, g.dlon, g.latmin, g.latmax, g.dlat};
+    for (int i = 0; i < 6; ++i) j += (i ? ", " : "") + json_number(v[i]);
+    j += "]";
+  }
+  // Only with --origin, so that a run without it keeps its description.
+  if (info.origin)
+    j += ", \"origin\": [" + json_number(info.origin->lon) + ", " + json_number(info.origin->lat) +
+         "]";
   j += ", \"count\": " + std::to_string(info.site_count) + "},\n";
   j += "  \"options\": {\"realizations\": " + std::to_string(o.realizations) +
        ", \"first\": " + std::to_string(o.first) +
@@ -365,6 +468,14 @@ std::string run_json(const RunInfo& info) {
   json_string(j, o.units == wave::Units::m ? "m" : o.units == wave::Units::gal ? "gal" : "g");
   j += std::string(", \"gmpe\": ") + (o.gmpe ? "true" : "false") +
        ", \"vs30\": " + json_optional(o.vs30);
+  if (!o.gmf_imts.empty() && o.gmf_imts_given) {
+    j += ", \"gmf_imts\": [";
+    for (std::size_t i = 0; i < o.gmf_imts.size(); ++i) {
+      if (i) j += ", ";
+      json_string(j, o.gmf_imts[i].name);
+    }
+    j += "]";
+  }
   // Only when asked for, so that a run without them keeps its description.
   if (o.vary.any()) {
     j += ", \"vary\": ";
@@ -373,6 +484,7 @@ std::string run_json(const RunInfo& info) {
   }
   if (o.write_inputs) j += ", \"write_inputs\": true";
   if (o.fit_kappa) j += ", \"fit_kappa\": true";
+  if (!o.waveforms.empty()) j += ", \"waveforms\": true";
   j += "},\n  \"seeds\": {\"input\": {\"phase\": " + std::to_string(f.seeds.phase) +
        ", \"rupture\": " + std::to_string(f.seeds.rupture) +
        "}, \"draws_per_realization\": " + std::to_string(f.draws_per_realization) +

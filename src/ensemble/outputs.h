@@ -15,6 +15,8 @@
 #include "ensemble/plan.h"
 #include "ensemble/simulation_link.h"
 #include "ensemble/sites.h"
+#include "ensemble/waveforms_h5.h"
+#include "geo/frame.h"
 
 namespace duvore::ensemble {
 
@@ -30,6 +32,8 @@ inline const char* const gmpe_output_names[] = {
     "gmpe-residuals.csv", "gmpe-bias.png", "gmpe-distance.png", "gmpe-sigma.csv", "gmpe-sigma.png"};
 // The outputs of --fit-kappa, written with those of --gmpe.
 inline const char* const kappa_output_names[] = {"gmpe-kappa.csv", "gmpe-kappa-search.csv"};
+// The output of --origin, written with statistics.csv.
+inline const char* const geo_output_names[] = {"sites.geojson"};
 
 // Writes `text` to `path` whole or not at all (through fmtio::OutputFile). Throws Failure
 // (failed) naming the file.
@@ -40,16 +44,22 @@ void write_text(const std::filesystem::path& path, const std::string& text);
 void append_number(std::string& out, double v);
 void append_shortest(std::string& out, double v);
 
-// sites.csv: id, name, coordinates, vs30 and the distances to the fault.
-std::string sites_csv(const std::vector<Site>& sites, const FaultPlane& plane);
+// sites.csv: id, name, coordinates (lon and lat first where `lonlat` holds the sites'), vs30 and
+// the distances to the fault.
+std::string sites_csv(const std::vector<Site>& sites, const FaultPlane& plane,
+                      const std::vector<geo::LonLat>& lonlat = {});
 
 // ruptures.csv: per realization (first, first + 1, ...) its hypocentre, Mw, stress factor,
 // slip statistics and the states of its two random streams, after the `header` lines.
 std::string ruptures_csv(const std::vector<std::string>& header, int first,
                          const std::vector<RuptureRow>& rows, const std::vector<Seeds>& seeds);
 
-// sitemesh.csv: site id, x, y (m) and the name as custom_site_id.
-std::string sitemesh_csv(const std::vector<Site>& sites);
+// sitemesh.csv. With the sites' longitude and latitude (--origin), as the OpenQuake engine reads a
+// site mesh: site_id, lon, lat to five decimals, then custom_site_id (the name) where every name
+// has at most 8 characters and vs30 where every site has one. Without them: site id, x, y (m)
+// and the name as custom_site_id.
+std::string sitemesh_csv(const std::vector<Site>& sites,
+                         const std::vector<geo::LonLat>& lonlat = {});
 
 // Everything the tables are assembled from.
 struct Assembly {
@@ -60,6 +70,11 @@ struct Assembly {
   const Plan* plan = nullptr;
   const Measurer* measurer = nullptr;
   wave::UnitScale scale{};
+  std::vector<GmfImt> gmf_imts;  // the columns of gmf-data.csv
+  // With --origin, the longitude and latitude of every site: sites.geojson is written too.
+  const std::vector<geo::LonLat>* lonlat = nullptr;
+  // With --waveforms, the file the records go to, realization by realization.
+  WaveformFile* waveforms = nullptr;
   std::vector<std::string> header;  // comment lines of the two large tables
   GmpeComparison* gmpe = nullptr;   // given every site's realizations, with --gmpe
 };
@@ -72,7 +87,10 @@ struct Medians {
 
 // Writes intensity-measures.csv and gmf-data.csv (realization by realization, reading one part
 // file at a time) and statistics.csv (block of sites by block, reading the block's part of
-// every realization), and returns the medians of the maps. Throws Failure (failed) for a part
+// every realization) with, given the sites' longitudes and latitudes, sites.geojson (RFC 7946:
+// a FeatureCollection of one Point per site, [lon, lat], with the site's id, name, vs30 and per
+// measure of statistics.csv its median "<measure> median" and "<measure> sigma_ln", null where
+// a value is 0), and returns the medians of the maps. Throws Failure (failed) for a part
 // file that is missing or damaged and for an output that cannot be written.
 Medians write_tables(const Assembly& a);
 
@@ -86,6 +104,8 @@ struct RunInfo {
   std::string sites_from;  // "input file", "--sites", "--grid"
   std::string sites_name, sites_digest;
   std::optional<GridSpec> grid;
+  std::optional<LonLatGridSpec> grid_lonlat;
+  std::optional<geo::LonLat> origin;
   std::int64_t site_count = 0;
   const Options* options = nullptr;
   std::string site_table_name, site_table_digest;

@@ -82,6 +82,19 @@ CommandLine command_line(Options& o, bool& have_file) {
              if (v.empty()) throw UsageError("--input: empty file name");
              o.input_file = v;
            });
+  cl.value("--origin", "LON,LAT",
+           "the input file's x = y = 0 on the WGS84 ellipsoid (x north, y east;\n"
+           "transverse Mercator about LON, points within 300 km): points.csv\n"
+           "(x, y, z, lon, lat of every point from the input file), and lon,\n"
+           "lat in the headers of the point tables and the titles of the plots",
+           [&o](const std::string& v) {
+             try {
+               o.origin = geo::parse_origin(v);
+               const geo::Frame frame(*o.origin);
+             } catch (const geo::GeoError& e) {
+               throw UsageError(e.what());
+             }
+           });
   cl.flag("-h, --help", "this text", [&o] { o.help = true; });
   cl.operands([&o, &have_file](const std::string& a) {
     if (have_file) throw UsageError("more than one result file: " + o.result_file + ", " + a);
@@ -289,7 +302,7 @@ SignChoice decide_sign(const Options& options, const fs::path& listing,
 std::optional<GmpeScenario> read_run_scenario(const Options& options, int nob,
                                               std::ostream& warnings) {
   const std::string input = input_path(options);
-  if (options.gmpe) {
+  if (options.gmpe || options.origin) {
     GmpeScenario scenario = gmpe_scenario(read_input(input, warnings));
     if (static_cast<int>(scenario.points.size()) != nob)
       throw WaveError(input + ": " + std::to_string(scenario.points.size()) +
@@ -408,19 +421,41 @@ void write_exchange_files(const Options& options, const RunText& t, const Correc
 }
 
 // Every output of one observation point: its table, exchange files and plot.
+// "lon 137.05, lat 35.05" to six decimals (0.1 m).
+std::string lonlat_text(const geo::LonLat& p) {
+  return fmtio::printf_string("lon %.6f, lat %.6f", p.lon, p.lat);
+}
+
+// points.csv (--origin): every observation point with its longitude and latitude.
+void write_points(const Options& options, const RunText& t, const GmpeScenario& scenario,
+                  const std::vector<geo::LonLat>& lonlat, const fs::path& dir) {
+  std::string text = "# " + t.header[0] + "\n# points of " + input_path(options) +
+                     "; x = y = 0 at lon,lat " + geo::origin_text(*options.origin) +
+                     " (WGS84), x north, y east, transverse Mercator about the origin's "
+                     "meridian\npoint,x(m),y(m),z(m),lon,lat\n";
+  for (std::size_t i = 0; i < lonlat.size(); ++i) {
+    const gmpe::Point& p = scenario.points[i];
+    text += std::to_string(i + 1) + fmtio::printf_string(",%.17g,%.17g,%.17g,%.9f,%.9f\n", p.x, p.y,
+                                                         p.z, lonlat[i].lon, lonlat[i].lat);
+  }
+  write_output(dir / "points.csv", text);
+}
+
+// `where`: " at lon ..., lat ..." with --origin, else empty.
 void write_point(const Options& options, const RunText& t, const Corrections& corrections,
-                 const Motion& m, int point, double dt, const UnitScale& scale,
-                 const fs::path& dir) {
+                 const Motion& m, int point, double dt, const UnitScale& scale, const fs::path& dir,
+                 const std::string& where) {
   const fs::path stem = dir / ("point-" + three_digits(point));
   std::vector<std::string> point_header = t.header;
-  point_header.push_back("observation point " + std::to_string(point));
+  point_header.push_back("observation point " + std::to_string(point) + where);
   std::string text;
   append_motion_csv(text, point_header, m, scale);
   write_output(stem.string() + ".csv", text);
   write_exchange_files(options, t, corrections, m, point, dt, scale, stem);
-  plot_motion(stem.string() + ".png", m, scale,
-              "observation point " + std::to_string(point) + " (" + options.result_file + ")",
-              t.notes);
+  plot_motion(
+      stem.string() + ".png", m, scale,
+      "observation point " + std::to_string(point) + where + " (" + options.result_file + ")",
+      t.notes);
 }
 
 // The console line of a point done.
@@ -466,6 +501,21 @@ void run_wave(const Options& options, std::ostream& out, std::ostream& warnings)
   std::optional<double> site_vs30;
   const Corrections corrections = build_corrections(options, site_vs30);
   const std::optional<GmpeScenario> scenario = read_run_scenario(options, r.nob, warnings);
+  // The points on the Earth (--origin).
+  std::vector<geo::LonLat> lonlat;
+  if (options.origin) {
+    const geo::Frame frame(*options.origin);
+    for (std::size_t i = 0; i < scenario->points.size(); ++i) {
+      const gmpe::Point& p = scenario->points[i];
+      try {
+        frame.check_in_range({p.x, p.y},
+                             input_path(options) + ": observation point " + std::to_string(i + 1));
+      } catch (const geo::GeoError& e) {
+        throw WaveError(e.what());
+      }
+      lonlat.push_back(frame.to_lonlat({p.x, p.y}));
+    }
+  }
   warn_about_corrections(options, scenario, 1 / (2 * step.dt), warnings);
   const fs::path dir = make_output_folder(options);
 
@@ -484,16 +534,20 @@ void run_wave(const Options& options, std::ostream& out, std::ostream& warnings)
     const Motion m = synthesis.motion(point_spectra(r, iob, sign.sign, {}));
     measures.push_back(measure_point(m, periods, options.damping));
     if (!starts_at_rest(m)) moving += (moving.empty() ? "" : ", ") + std::to_string(point);
-    write_point(options, t, corrections, m, point, synthesis.grid().dt, scale, dir);
+    write_point(options, t, corrections, m, point, synthesis.grid().dt, scale, dir,
+                lonlat.empty() ? std::string()
+                               : " at " + lonlat_text(lonlat[static_cast<std::size_t>(iob)]));
     const double elapsed =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     out << progress_line(point, r.nob, measures.back(), scale, elapsed) << std::flush;
   }
 
   write_summary(options, t, measures, scale, dir);
+  if (!lonlat.empty()) write_points(options, t, *scenario, lonlat, dir);
   std::string written =
       "point-NNN.csv, .sac, .AT2, .png, intensity.csv, response-spectra.csv, "
       "response-spectra.png";
+  if (!lonlat.empty()) written += ", points.csv";
   if (scenario && options.gmpe) {
     const Vs30Choice vs30 = choose_vs30(options.vs30, site_vs30, options.site_file);
     compare_with_models(options, *scenario, vs30, measures, t.header, t.notes, scale, dir, out);

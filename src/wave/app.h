@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "geo/frame.h"
 #include "wave/result_file.h"
 #include "wave/study_options.h"
 #include "wave/wave_error.h"
@@ -24,6 +25,9 @@ struct Options : CorrectionOptions {
   std::optional<double> vs30;          // m/s, for the models
   std::string input_file;              // empty: varnak2x-in.csv beside the result file
   bool help = false;
+  // --origin: the input file's x = y = 0 on the WGS84 ellipsoid; the points' longitude and
+  // latitude in points.csv, the point tables' headers and the plots' titles.
+  std::optional<geo::LonLat> origin;
 };
 
 // Parses the arguments after the program name. Throws UsageError with a one-line message.

@@ -24,6 +24,9 @@ TEST(EnsembleProgram, HelpListsTheOptions) {
         "--gmpe", "--vs30", "--block", "-o DIR", "--start-over", "--vary LIST", "--stress-sigma",
         "--write-inputs"})
     EXPECT_NE(o.out.find(option), std::string::npos) << option;
+  for (const char* option : {"--origin LON,LAT", "--grid-lonlat", "--gmf-imts LIST", "name,lon,lat",
+                             "--waveforms FILE.h5"})
+    EXPECT_NE(o.out.find(option), std::string::npos) << option;
 }
 
 // Each bad input stops before any work with one message naming the file (and line) and the
@@ -60,6 +63,12 @@ TEST(EnsembleProgram, BadInputStopsWithMessageAndStatus) {
       {"", 1, "duvore-ensemble: no input file given\n(duvore-ensemble --help lists the options)"},
       {"in.csv --units ft", 1, "--units: expected m, gal or g, found \"ft\""},
       {"in.csv --vs30 500", 1, "--vs30 is for --gmpe"},
+      {"in.csv --origin 137,91", 1, "--origin: latitude 91 is not between -90 and 90 degrees"},
+      {"in.csv --grid-lonlat 136.9,137.1,0.1,34.9,35.1,0.1", 1,
+       "--grid-lonlat needs --origin LON,LAT"},
+      {"in.csv --gmf-imts 'PGA,SA(0.25)'", 1, "--gmf-imts: SA(0.25) is not computed"},
+      {"in.csv --origin 137,35 --grid -400000,0,100000,0,0,1", 1,
+       "--grid: site x0-y0: 400.0 km from the origin 137,35, beyond the frame's range"},
       {"in.csv --gmpe --vs30 0", 1, "--vs30: expected a velocity > 0 m/s, found 0"},
       {"missing.csv", 2, "missing.csv"},
       {"bad-in.csv", 2, "bad-in.csv:3:"},

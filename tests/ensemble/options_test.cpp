@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "fmtio/failure.h"
 #include "wave/app.h"
 
@@ -72,10 +74,37 @@ TEST(EnsembleOptions, EveryOptionSetsItsValue) {
   EXPECT_TRUE(parse_options({"in.csv", "--gmpe", "--fit-kappa"}).fit_kappa);
 }
 
+// The IMTs of gmf-data.csv: the default, the user's order, the engine's spelling of periods,
+// the new periods of loss models exactly and a log-spaced one by its column name.
+TEST(EnsembleOptions, GmfImtsInTheGivenOrder) {
+  auto names = [](const Options& o) {
+    std::vector<std::string> n;
+    for (const GmfImt& i : o.gmf_imts) n.push_back(i.name);
+    return n;
+  };
+  EXPECT_EQ(names(parse_options({"a.csv"})),
+            (std::vector<std::string>{"PGA", "SA(0.3)", "SA(1.0)"}));
+  const Options o =
+      parse_options({"a.csv", "--gmf-imts", "SA(1),PGV,SA(0.75),PGA,SA(0.20),SA(0.3162)"});
+  EXPECT_EQ(names(o), (std::vector<std::string>{"SA(1.0)", "PGV", "SA(0.75)", "PGA", "SA(0.2)",
+                                                "SA(0.3162)"}));
+  EXPECT_EQ(o.gmf_imts[0].period, 1.0);
+  EXPECT_EQ(o.gmf_imts[1].period, 0);
+  EXPECT_EQ(o.gmf_imts[2].period, 0.75);
+  EXPECT_EQ(o.gmf_imts[4].period, 0.2);
+  EXPECT_NEAR(o.gmf_imts[5].period, std::pow(10.0, -0.5), 1e-15);
+}
+
+std::string gmf_not_computed(const std::string& imt) {
+  return "--gmf-imts: " + imt +
+         " is not computed; the choices are PGA, PGV and SA(T) at the tool's periods from 0.01 "
+         "to 10 s, among them 0.1, 0.2, 0.3, 0.5, 0.6, 0.75, 1.0, 1.5, 2.0, 3.0, 4.0, 5.0 s";
+}
+
 TEST(EnsembleOptions, BadCommandLinesSayWhy) {
   const struct {
     std::vector<std::string> args;
-    const char* message;
+    std::string message;
   } cases[] = {
       {{}, "no input file given"},
       {{"a.csv", "b.csv"}, "more than one input file: a.csv, b.csv"},
@@ -100,6 +129,15 @@ TEST(EnsembleOptions, BadCommandLinesSayWhy) {
       {{"a.csv", "--damping", "1"}, "--damping: expected a ratio 0 <= Z < 1, found 1"},
       {{"a.csv", "--units", "ft"}, "--units: expected m, gal or g, found \"ft\""},
       {{"a.csv", "-o", ""}, "-o: empty folder name"},
+      {{"a.csv", "--gmf-imts", "PGA,SA(0.25)"}, gmf_not_computed("SA(0.25)")},
+      {{"a.csv", "--gmf-imts", "PGA,PGD"}, gmf_not_computed("PGD")},
+      {{"a.csv", "--gmf-imts", "MMI"}, gmf_not_computed("MMI")},
+      {{"a.csv", "--gmf-imts", "SA(x)"}, gmf_not_computed("SA(x)")},
+      {{"a.csv", "--gmf-imts", "SA(20)"}, gmf_not_computed("SA(20)")},
+      {{"a.csv", "--gmf-imts", "sa(0.3)"}, gmf_not_computed("sa(0.3)")},
+      {{"a.csv", "--gmf-imts", "PGA, SA(0.3)"}, gmf_not_computed(" SA(0.3)")},
+      {{"a.csv", "--gmf-imts", "PGA,,PGV"}, "--gmf-imts: an empty name in the list"},
+      {{"a.csv", "--gmf-imts", "SA(1),SA(1.0)"}, "--gmf-imts: SA(1.0) is listed twice"},
       {{"a.csv", "--vary", "slip,hypocenter"},
        "--vary: expected all or a comma-separated choice of hypocentre, slip, stress, found "
        "\"hypocenter\""},

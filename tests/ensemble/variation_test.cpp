@@ -111,9 +111,15 @@ TEST_F(EnsembleVariation, RealizationComputedAloneGivesItsRows) {
       run_in(shared_folder->path(), ensemble_command(args("alone", "--first 3 --realizations 1")));
   ASSERT_EQ(o.status, 0) << o.err;
   for (const char* table : {"ruptures.csv", "intensity-measures.csv", "gmf-data.csv"}) {
-    const auto mine = rows_of(path("alone") / table, 3);
+    // gmf-data.csv counts events from 0 in each run (realization - first): realization 3 is
+    // event 0 alone and event 1 among realizations 2 to 4.
+    const bool events = std::string(table) == "gmf-data.csv";
+    const auto mine = rows_of(path("alone") / table, events ? 0 : 3);
     EXPECT_EQ(mine.size(), std::string(table) == "ruptures.csv" ? 1u : 5u) << table;
-    EXPECT_EQ(mine, rows_of(path("reference") / table, 3)) << table;
+    auto theirs = rows_of(path("reference") / table, events ? 1 : 3);
+    if (events)
+      for (auto& row : theirs) row[0] = "0";
+    EXPECT_EQ(mine, theirs) << table;
   }
   // The input files differ only in their first line, which names the realizations of the run.
   auto body = [](const std::string& text) { return text.substr(text.find('\n')); };

@@ -156,6 +156,8 @@ TEST(ParseOptions, RejectsBadArguments) {
       {{"--highpass", "5", "--lowpass", "2"}, "--highpass must be below --lowpass"},
       {{"--listing", "x"}, "unknown option --listing"},
       {{"a.axyz", "b.axyz"}, "more than one result file: a.axyz, b.axyz"},
+      {{"--origin", "137"}, "--origin: expected LON,LAT in decimal degrees, found \"137\""},
+      {{"--origin", "137,-95"}, "--origin: latitude -95 is not between -90 and 90 degrees"},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.message);
@@ -328,7 +330,7 @@ TEST(DuvoreWave, HelpDocumentsTheModelOptions) {
   const Outcome o = run_tool(folder, "--help");
   const std::string help = read_file(folder / "stdout.txt");
   for (const char* option : {"--site FILE|NAME", "generic-rock-760", "bj97-generic-rock",
-                             "--kappa K", "--gmpe", "--vs30 V", "--input FILE"})
+                             "--kappa K", "--gmpe", "--vs30 V", "--input FILE", "--origin LON,LAT"})
     EXPECT_NE(help.find(option), std::string::npos) << option;
 }
 
@@ -472,6 +474,46 @@ TEST(DuvoreWave, GmpeNeedsTheRunsInputFile) {
     EXPECT_EQ(o.err.rfind(r.message, 0), 0u) << o.err;
     EXPECT_FALSE(fs::exists(folder / "wave" / "gmpe-residuals.csv"));
   }
+}
+
+// --origin: the points of the input file with their longitude and latitude in the frame (and
+// their x, y, z as given), in points.csv, the point tables' headers; a point beyond the frame's
+// range stops the tool (status 2).
+TEST(DuvoreWave, OriginGivesThePointsLongitudeAndLatitude) {
+  TempFolder folder;
+  const auto run = duvore::testing::run_input(folder, small_model("1").text());
+  ASSERT_EQ(run.status, ExitStatus::success) << run.err;
+  const Outcome o = run_tool(folder, "--origin 137,35");
+  ASSERT_EQ(o.status, 0) << o.err;
+  const auto points = csv_rows(folder / "wave" / "points.csv");
+  ASSERT_EQ(points.size(), 3u);
+  EXPECT_EQ(points[0], (std::vector<std::string>{"point", "x(m)", "y(m)", "z(m)", "lon", "lat"}));
+  const geo::Frame frame({137, 35});
+  const double xy[2][2] = {{8000, -1000}, {12000, 3000}};
+  for (int i = 0; i < 2; ++i) {
+    const auto& row = points[1 + static_cast<std::size_t>(i)];
+    EXPECT_EQ(row[0], std::to_string(i + 1));
+    EXPECT_EQ(std::stod(row[1]), xy[i][0]);
+    EXPECT_EQ(std::stod(row[2]), xy[i][1]);
+    const geo::LonLat p = frame.to_lonlat({xy[i][0], xy[i][1]});
+    EXPECT_NEAR(std::stod(row[4]), p.lon, 1e-9);
+    EXPECT_NEAR(std::stod(row[5]), p.lat, 1e-9);
+  }
+  EXPECT_LT(std::stod(points[1][4]), 137);  // y = -1000: west
+  EXPECT_GT(std::stod(points[1][5]), 35);   // x = 8000: north
+  char at[80];
+  const geo::LonLat p2 = frame.to_lonlat({12000, 3000});
+  std::snprintf(at, sizeof at, "# observation point 2 at lon %.6f, lat %.6f\n", p2.lon, p2.lat);
+  EXPECT_NE(read_file(folder / "wave" / "point-002.csv").find(at), std::string::npos);
+
+  duvore::testing::TestInput distant = small_model("1");
+  distant.points = {"1,8000,-1000,0", "2,350000,3000,0"};
+  write_file(folder / "distant.csv", distant.text());
+  const Outcome refused = run_tool(folder, "--origin 137,35 -o distant --input distant.csv");
+  EXPECT_EQ(refused.status, 2);
+  EXPECT_EQ(refused.err,
+            "duvore-wave: distant.csv: observation point 2: 350.0 km from the origin "
+            "137,35, beyond the frame's range of 300.0 km\n");
 }
 
 // Warnings: --gmpe on full-space motion; --kappa where the input's fmax filters act within the
