@@ -10,6 +10,7 @@
 #include "wave/corrections.h"
 #include "wave/intensity.h"
 #include "wave/response.h"
+#include "wave/study_options.h"
 #include "wave/time_step.h"
 #include "wave/wave_error.h"
 #include "wave/waveform.h"
@@ -73,18 +74,15 @@ wave::Corrections corrections_of(bool free_surface, const std::optional<std::str
     throw py::value_error("highpass, lowpass: the corner frequency must be positive");
   if (highpass && lowpass && !(*highpass < *lowpass))
     throw py::value_error("highpass must be below lowpass");
-  wave::Corrections c;
-  c.free_surface = free_surface;
-  if (site) {
-    if (site->empty()) throw py::value_error("site: empty file name");
-    std::optional<double> vs30;
-    c.site = wave::site_table(*site, vs30);
-    c.site_name = *site;
-  }
-  c.kappa = kappa;
-  c.highpass = highpass;
-  c.lowpass = lowpass;
-  return c;
+  if (site && site->empty()) throw py::value_error("site: empty file name");
+  wave::CorrectionOptions options;
+  options.free_surface = free_surface;
+  options.site_file = site.value_or("");
+  options.kappa = kappa;
+  options.highpass = highpass;
+  options.lowpass = lowpass;
+  std::optional<double> site_vs30;
+  return wave::build_corrections(options, site_vs30);
 }
 
 PyRecords records_of(const PySpectra& s, std::optional<double> dt, bool free_surface,
