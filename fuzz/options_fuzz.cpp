@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "fmtio/failure.h"
 #include "ensemble/options.h"
+#include "fmtio/failure.h"
 #include "fmtio/printable.h"
 #include "wave/app.h"
 

@@ -11,8 +11,8 @@
 #include <sstream>
 #include <string>
 
-#include "fmtio/failure.h"
 #include "ensemble/sites.h"
+#include "fmtio/failure.h"
 #include "fmtio/printable.h"
 
 namespace {

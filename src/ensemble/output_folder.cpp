@@ -10,8 +10,8 @@
 #include <span>
 #include <system_error>
 
-#include "fmtio/failure.h"
 #include "ensemble/outputs.h"
+#include "fmtio/failure.h"
 #include "fmtio/input_guard.h"
 
 namespace duvore::ensemble {
@@ -24,16 +24,16 @@ std::string system_message(int error) { return std::strerror(error); }
 
 [[noreturn]] void refuse(const std::string& output, const std::string& input) {
   throw Failure(ExitStatus::stopped, output + " would replace the input " + input +
-                                   " (the same file); give another -o DIR");
+                                         " (the same file); give another -o DIR");
 }
 
 }  // namespace
 
 void refuse_replacing_inputs(const fs::path& dir, const std::vector<std::string>& inputs) {
   std::vector<std::string> names;
-  for (const auto& list : {std::span<const char* const>(output_names),
-                           std::span<const char* const>(gmpe_output_names),
-                           std::span<const char* const>(kappa_output_names)})
+  for (const auto& list :
+       {std::span<const char* const>(output_names), std::span<const char* const>(gmpe_output_names),
+        std::span<const char* const>(kappa_output_names)})
     for (const char* name : list) names.emplace_back(name);
   if (const auto r = fmtio::replaced_input(dir, names, inputs)) refuse(r->output, r->input);
 

@@ -10,9 +10,9 @@
 #include <string>
 
 #include "ensemble/build_identity.h"
-#include "fmtio/failure.h"
 #include "ensemble/parts.h"
 #include "ensemble/process.h"
+#include "fmtio/failure.h"
 
 namespace duvore::ensemble {
 namespace {
