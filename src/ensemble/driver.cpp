@@ -529,24 +529,21 @@ std::string variation_text(const Options& o, const ScenarioFacts& f) {
     return "nothing of the rupture varies: only the random phases and the rupture-time "
            "perturbations (the input's hypocentre, slips and stress drops)";
   std::string t = "varies: " + variation::choice_text(o.vary);
-  char buf[400];
   if (o.vary.hypocentre) {
     t += "; hypocentre uniform in 20-80 % of the length and of the width (SCEC Broadband "
          "Platform)";
   }
   if (o.vary.slip) {
     const variation::VonKarman m = variation::mai_beroza_2002(f.moment_magnitude);
-    std::snprintf(buf, sizeof buf,
-                  "; slip: the input's slips times a log-normal von Karman field (Mai and Beroza, "
-                  "2002: a_x %.3g km, a_z %.3g km, H %.2f; coefficient of variation %.2f), "
-                  "moment kept",
-                  m.ax / 1000, m.az / 1000, m.hurst, variation::slip_cov);
-    t += buf;
+    t += fmtio::printf_string(
+        "; slip: the input's slips times a log-normal von Karman field (Mai and Beroza, "
+        "2002: a_x %.3g km, a_z %.3g km, H %.2f; coefficient of variation %.2f), "
+        "moment kept",
+        m.ax / 1000, m.az / 1000, m.hurst, variation::slip_cov);
   }
   if (o.vary.stress) {
-    std::snprintf(buf, sizeof buf, "; stress drop: one log-normal factor, sigma of ln %g",
-                  o.stress_sigma_ln);
-    t += buf;
+    t += fmtio::printf_string("; stress drop: one log-normal factor, sigma of ln %g",
+                              o.stress_sigma_ln);
   }
   return t;
 }

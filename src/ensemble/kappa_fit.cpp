@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "ensemble/outputs.h"
+#include "fmtio/printf.h"
 #include "wave/response.h"
 #include "wave/rotd.h"
 
@@ -105,11 +106,7 @@ void comments(std::string& out, const std::vector<std::string>& header) {
   for (const std::string& line : header) out.append("# ").append(line).append("\n");
 }
 
-std::string kappa_text(double k) {
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%.3f", k);
-  return buf;
-}
+std::string kappa_text(double k) { return fmtio::printf_string("%.3f", k); }
 
 }  // namespace
 
@@ -122,14 +119,13 @@ std::string kappa_csv(const std::vector<std::string>& header, const KappaFit::Re
     out += "measure,period(s),model,bias_before(ln),bias_after(ln)\n";
     return out;
   }
-  char line[300];
-  std::snprintf(line, sizeof line,
-                "# kappa0 = %s s minimises the mean squared bias over PGA and PSA at %zu periods "
-                "up to %g s, over %zu sites and %zu realizations: %.4f before (the run's records), "
-                "%.4f after\n",
-                kappa_text(grid.kappas[r.best]).c_str(), grid.periods.size(),
-                grid.periods.empty() ? 0.0 : grid.periods.back(), r.sites, r.realizations,
-                r.own_mean_squared, r.mean_squared[r.best]);
+  const std::string line = fmtio::printf_string(
+      "# kappa0 = %s s minimises the mean squared bias over PGA and PSA at %zu periods "
+      "up to %g s, over %zu sites and %zu realizations: %.4f before (the run's records), "
+      "%.4f after\n",
+      kappa_text(grid.kappas[r.best]).c_str(), grid.periods.size(),
+      grid.periods.empty() ? 0.0 : grid.periods.back(), r.sites, r.realizations, r.own_mean_squared,
+      r.mean_squared[r.best]);
   out += line;
   out += "# bias = mean over the sites and realizations of ln(value / median), RotD50\n";
   out += "measure,period(s),model,bias_before(ln),bias_after(ln)\n";

@@ -14,6 +14,7 @@
 
 #include "fmtio/file_formats.h"
 #include "fmtio/format.h"
+#include "fmtio/printf.h"
 #include "model/parallel.h"
 #include "wave/jma.h"
 #include "wave/oscillator_bank.h"
@@ -94,9 +95,7 @@ std::optional<wave::ListingGrid> as_listing_grid(int nt, double dt, int nom, dou
 }
 
 std::string period_label(double period) {
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%.4g", period);
-  std::string s = buf;
+  std::string s = fmtio::printf_string("%.4g", period);
   if (s.find_first_of(".e") == std::string::npos) s += ".0";
   return s;
 }

@@ -19,9 +19,7 @@ void json_string(std::string& out, const std::string& s);  // below, with run.js
 
 // Degrees to nine decimals (0.1 mm), without trailing zeros.
 void append_degrees(std::string& out, double v) {
-  char buf[48];
-  std::snprintf(buf, sizeof buf, "%.9f", v);
-  std::string s = buf;
+  std::string s = fmtio::printf_string("%.9f", v);
   while (s.back() == '0') s.pop_back();
   if (s.back() == '.') s.pop_back();
   if (s == "-0") s = "0";
@@ -137,9 +135,7 @@ std::string sites_csv(const std::vector<Site>& sites, const FaultPlane& plane,
 }
 
 std::string input_file_name(int realization) {
-  char name[48];
-  std::snprintf(name, sizeof name, "realization-%05d.csv", realization);
-  return name;
+  return fmtio::printf_string("realization-%05d.csv", realization);
 }
 
 std::string ruptures_csv(const std::vector<std::string>& header, int first,
@@ -176,10 +172,8 @@ std::string sitemesh_csv(const std::vector<Site>& sites, const std::vector<geo::
     if (short_names) out += ",custom_site_id";
     if (vs30) out += ",vs30";
     out += '\n';
-    char buf[64];
     for (std::size_t i = 0; i < sites.size(); ++i) {
-      std::snprintf(buf, sizeof buf, "%zu,%.5f,%.5f", i, lonlat[i].lon, lonlat[i].lat);
-      out += buf;
+      out += fmtio::printf_string("%zu,%.5f,%.5f", i, lonlat[i].lon, lonlat[i].lat);
       if (short_names) out.append(",").append(sites[i].name);
       if (vs30) {
         out += ',';

@@ -12,6 +12,7 @@
 #include "ensemble/measures.h"
 #include "fmtio/failure.h"
 #include "fmtio/io_error.h"
+#include "fmtio/printf.h"
 #include "fmtio/stop.h"
 #include "model/derived.h"
 #include "model/parallel.h"
@@ -151,7 +152,7 @@ std::string Simulation::input_file_text(int r, const Seeds& seeds, std::span<con
                   state_->input_file + ": the simulation stops: " + one_line(e.what()));
   } catch (const std::invalid_argument& e) {
     throw Failure(ExitStatus::output, "realization " + std::to_string(r) +
-                                    " cannot be written as an input file: " + e.what());
+                                          " cannot be written as an input file: " + e.what());
   }
 }
 
@@ -188,8 +189,7 @@ wave::ResultSpectra Simulation::spectra(const Realization& realization,
   for (int i = 0; i < n; ++i) {
     const double least = least_peak_acceleration(s.model.freq, g, i);
     if (std::isfinite(least) && least > beyond_any_earthquake) {
-      char pga[32];
-      std::snprintf(pga, sizeof pga, "%.3g", least);
+      const std::string pga = fmtio::printf_string("%.3g", least);
       throw Failure(ExitStatus::stopped, "site " + sites[static_cast<std::size_t>(i)].name +
                                              ": motion beyond any earthquake (PGA at least " + pga +
                                              " m/s2): the simulation stops");

@@ -11,6 +11,7 @@
 
 #include "fmtio/failure.h"
 #include "fmtio/printable.h"
+#include "fmtio/printf.h"
 #include "wave/study_options.h"
 
 namespace duvore::ensemble {
@@ -163,9 +164,8 @@ std::vector<Site> observation_sites(const std::vector<double>& x, const std::vec
                                     const std::vector<double>& z) {
   std::vector<Site> sites;
   for (std::size_t i = 0; i < x.size() && i < y.size() && i < z.size(); ++i) {
-    char name[16];
-    std::snprintf(name, sizeof name, "point-%03d", static_cast<int>(i + 1));
-    sites.push_back({name, x[i], y[i], z[i], std::nullopt});
+    sites.push_back({fmtio::printf_string("point-%03d", static_cast<int>(i + 1)), x[i], y[i], z[i],
+                     std::nullopt});
   }
   return sites;
 }

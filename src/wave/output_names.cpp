@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "fmtio/input_guard.h"
+#include "fmtio/printf.h"
 #include "wave/wave_error.h"
 
 namespace duvore::wave {
@@ -13,8 +14,7 @@ namespace fs = std::filesystem;
 std::vector<std::string> output_names(int nob, bool gmpe) {
   std::vector<std::string> names;
   for (int point = 1; point <= nob; ++point) {
-    char stem[24];
-    std::snprintf(stem, sizeof stem, "point-%03d", point);
+    const std::string stem = fmtio::printf_string("point-%03d", point);
     for (const char* tail : {".csv", "-x.sac", "-y.sac", "-z.sac", "-x.AT2", "-y.AT2", ".png"})
       names.push_back(stem + std::string(tail));
   }

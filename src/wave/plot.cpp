@@ -169,8 +169,7 @@ void light_colours() {
 }  // namespace
 
 void plot_gmpe_bias(const std::string& path, const std::vector<BiasCurve>& curves,
-                    const std::string& title, const std::string& notes,
-                    const BiasAfter* after) {
+                    const std::string& title, const std::string& notes, const BiasAfter* after) {
   fmtio::OutputFile file(path);
   Page page(gmpe_bias_plot_width, gmpe_bias_plot_height);
   page_heading(title, notes);
@@ -240,13 +239,10 @@ void plot_gmpe_bias(const std::string& path, const std::vector<BiasCurve>& curve
   const PLINT bin_colour[bias_distance_bins] = {3, 4, 2, 1};  // red, green, blue, black
   std::array<std::string, bias_distance_bins> bin_label;
   for (std::size_t b = 0; b < bias_distance_bins; ++b) {
-    char text[80];
-    if (b + 1 < bias_distance_bins)
-      std::snprintf(text, sizeof text, "Rrup %g-%g km", bias_distance_edges[b],
-                    bias_distance_edges[b + 1]);
-    else
-      std::snprintf(text, sizeof text, "Rrup >= %g km", bias_distance_edges[b]);
-    bin_label[b] = text;
+    bin_label[b] = b + 1 < bias_distance_bins
+                       ? fmtio::printf_string("Rrup %g-%g km", bias_distance_edges[b],
+                                              bias_distance_edges[b + 1])
+                       : fmtio::printf_string("Rrup >= %g km", bias_distance_edges[b]);
   }
   plvpor(0.07, 0.62, 0.08, 0.42);
   plcol0(1);
