@@ -152,6 +152,55 @@ RecordSynthesis::RecordSynthesis(int nom, double dt, const Corrections& correcti
   }
 }
 
+namespace {
+
+// Twelve half spectra, k = 0 ... N/2, from the corrected acceleration spectra `a`:
+// acceleration, the periodic integrals (velocity, displacement) and the JMA-filtered
+// acceleration, each for x, y, z.
+std::vector<std::vector<cplx>> half_spectra(const std::array<std::vector<cplx>, 3>& a,
+                                            const std::vector<double>& jma_gain, double dw,
+                                            int half) {
+  std::vector<std::vector<cplx>> h(12, std::vector<cplx>(half + 1));
+  for (int c = 0; c < 3; ++c)
+    for (int k = 0; k <= half; ++k) {
+      const cplx ak = a[c][k];
+      h[c][k] = ak;
+      h[9 + c][k] = ak * jma_gain[k];
+      if (k == 0) continue;  // the periodic integrals have zero mean
+      const cplx iw(0, k * dw);
+      h[3 + c][k] = ak / iw;
+      h[6 + c][k] = ak / (iw * iw);
+    }
+  return h;
+}
+
+// Back to time, two real series per transform, scaled by `scale` = 1 / (N dt).
+std::vector<std::vector<double>> to_time(const std::vector<std::vector<cplx>>& h, int big_n,
+                                         double scale, const Dft& inverse) {
+  const int half = big_n / 2;
+  const cplx i(0, 1);
+  std::vector<std::vector<double>> t(12, std::vector<double>(big_n));
+  std::vector<cplx> w(big_n);
+  for (int s = 0; s < 12; s += 2) {
+    const std::vector<cplx>& p = h[s];
+    const std::vector<cplx>& q = h[s + 1];
+    w[0] = cplx(p[0].real(), q[0].real());
+    for (int k = 1; k < half; ++k) {
+      w[k] = p[k] + i * q[k];
+      w[big_n - k] = std::conj(p[k]) + i * std::conj(q[k]);
+    }
+    w[half] = cplx(p[half].real(), q[half].real());
+    inverse.transform(w);
+    for (int j = 0; j < big_n; ++j) {
+      t[s][j] = w[j].real() * scale;
+      t[s + 1][j] = w[j].imag() * scale;
+    }
+  }
+  return t;
+}
+
+}  // namespace
+
 Motion RecordSynthesis::motion(const std::array<std::vector<cplx>, 3>& spectra) const {
   const int big_n = big_n_, half = big_n_ / 2;
   const std::vector<std::vector<double>> acc =
@@ -186,39 +235,10 @@ Motion RecordSynthesis::motion(const std::array<std::vector<cplx>, 3>& spectra) 
     a[1][k] = g * (p - q) / (2.0 * i);
     a[2][k] = g * z[k];
   }
-
-  // Twelve half spectra: acceleration, the periodic integrals and the JMA-filtered acceleration.
   const double dw = 2 * std::numbers::pi / (big_n * dt_);
-  std::vector<std::vector<cplx>> h(12, std::vector<cplx>(half + 1));
-  for (int c = 0; c < 3; ++c)
-    for (int k = 0; k <= half; ++k) {
-      const cplx ak = a[c][k];
-      h[c][k] = ak;
-      h[9 + c][k] = ak * jma_gain_[k];
-      if (k == 0) continue;  // the periodic integrals have zero mean
-      const cplx iw(0, k * dw);
-      h[3 + c][k] = ak / iw;
-      h[6 + c][k] = ak / (iw * iw);
-    }
-  // Back to time, two real series per transform, scaled by 1 / (N dt).
-  std::vector<std::vector<double>> t(12, std::vector<double>(big_n));
-  std::vector<cplx> w(big_n);
   const double scale = 1 / (big_n * dt_);
-  for (int s = 0; s < 12; s += 2) {
-    const std::vector<cplx>& p = h[s];
-    const std::vector<cplx>& q = h[s + 1];
-    w[0] = cplx(p[0].real(), q[0].real());
-    for (int k = 1; k < half; ++k) {
-      w[k] = p[k] + i * q[k];
-      w[big_n - k] = std::conj(p[k]) + i * std::conj(q[k]);
-    }
-    w[half] = cplx(p[half].real(), q[half].real());
-    inverse_.transform(w);
-    for (int j = 0; j < big_n; ++j) {
-      t[s][j] = w[j].real() * scale;
-      t[s + 1][j] = w[j].imag() * scale;
-    }
-  }
+  const std::vector<std::vector<double>> t =
+      to_time(half_spectra(a, jma_gain_, dw, half), big_n, scale, inverse_);
 
   // At rest in the middle of the pad, the farthest from the record on either side: the time
   // since then is tau = t + (N - jr) dt for the record's samples.
