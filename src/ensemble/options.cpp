@@ -35,10 +35,8 @@ struct Given {
   bool stress_sigma = false;
 };
 
-// The program's command line: its own options and the corrections group, in the order of
-// --help. A new option: one entry here (and its field in Options).
-wave::CommandLine command_line(Options& o, Given& given) {
-  wave::CommandLine cl;
+// The options of the sites and the realizations.
+void add_site_and_realization_options(wave::CommandLine& cl, Options& o, Given& given) {
   cl.heading("Sites (default: the observation points of the input file):");
   cl.value("--sites", "FILE",
            "a CSV file with the header name,x,y,z or name,x,y,z,vs30 and one\n"
@@ -101,6 +99,13 @@ wave::CommandLine command_line(Options& o, Given& given) {
           "write each realization as an input file of duvore2013,\n"
           "DIR/inputs/realization-NNNNN.csv, with the first 51 sites",
           [&o] { o.write_inputs = true; });
+}
+
+// The program's command line: its own options and the corrections group, in the order of
+// --help. A new option: one entry in the group it belongs to (and its field in Options).
+wave::CommandLine command_line(Options& o, Given& given) {
+  wave::CommandLine cl;
+  add_site_and_realization_options(cl, o, given);
   cl.heading("Corrections and choices, as in duvore-wave:");
   wave::add_correction_options(cl, o, "the tables", "");
   cl.flag("--gmpe",
