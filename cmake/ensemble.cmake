@@ -5,7 +5,7 @@
 # the program runs under mpirun; without it, it runs on the threads of one process alone.
 
 include(${CMAKE_CURRENT_LIST_DIR}/build_identity.cmake)
-duvore_library(ensemble SOURCES build_identity.cpp comm.cpp driver.cpp geography.cpp geometry.cpp
+duvore_library(ensemble SOURCES build_identity.cpp comm.cpp driver.cpp geography.cpp
                                 gmf_imts.cpp gmpe_comparison.cpp kappa_fit.cpp maps.cpp
                                 output_folder.cpp sigma_split.cpp
                                 measures.cpp options.cpp outputs.cpp parts.cpp plan.cpp seeds.cpp
@@ -53,7 +53,7 @@ add_executable(duvore-ensemble src/ensemble/main.cpp)
 target_link_libraries(duvore-ensemble PRIVATE duvore_ensemble duvore_lsan_suppressions)
 
 if(DUVORE_TESTS)
-  duvore_tests(ensemble SOURCES distribution_test.cpp ensemble_test.cpp geometry_test.cpp
+  duvore_tests(ensemble SOURCES distribution_test.cpp ensemble_test.cpp
                                geography_test.cpp options_test.cpp output_folder_test.cpp
                                outputs_test.cpp realization_zero_test.cpp seeds_test.cpp
                                sigma_split_test.cpp sites_test.cpp kappa_fit_test.cpp

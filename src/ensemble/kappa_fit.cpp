@@ -1,7 +1,6 @@
 #include "ensemble/kappa_fit.h"
 
 #include <cmath>
-#include <cstdio>
 
 #include "ensemble/outputs.h"
 #include "fmtio/printf.h"

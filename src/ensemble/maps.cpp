@@ -66,7 +66,7 @@ void draw_map(const std::string& path, const MapData& map) {
   };
   const bool grid = map.grid || map.grid_lonlat;
 
-  const Corners fault = corners(map.fault);
+  const gmpe::Corners fault = gmpe::corners(map.fault);
   Point fault_points[4];
   for (int k = 0; k < 4; ++k) fault_points[k] = from_frame(fault.x[k], fault.y[k]);
   const Point epicentre = from_frame(map.epicentre_x, map.epicentre_y);

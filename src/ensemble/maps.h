@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "ensemble/geometry.h"
 #include "ensemble/options.h"
 #include "ensemble/sites.h"
 #include "geo/frame.h"
+#include "gmpe/geometry.h"
 
 namespace duvore::ensemble {
 
@@ -26,7 +26,7 @@ struct MapData {
   const geo::Frame* frame = nullptr;
   // The longitude and latitude of every site, with a frame.
   const std::vector<geo::LonLat>* lonlat = nullptr;
-  FaultPlane fault;
+  gmpe::FaultPlane fault;
   double epicentre_x = 0, epicentre_y = 0;
 };
 

@@ -102,7 +102,7 @@ void append_shortest(std::string& out, double v) {
   out.append(buf, ec == std::errc() ? end : buf);
 }
 
-std::string sites_csv(const std::vector<Site>& sites, const FaultPlane& plane,
+std::string sites_csv(const std::vector<Site>& sites, const gmpe::FaultPlane& plane,
                       const std::vector<geo::LonLat>& lonlat) {
   const bool geographic = !sites.empty() && lonlat.size() == sites.size();
   std::string out = geographic ? "site_id,site,lon,lat,x(m),y(m),z(m),vs30(m/s),Rrup(m),Rjb(m)\n"

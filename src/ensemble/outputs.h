@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "ensemble/geometry.h"
 #include "ensemble/gmpe_comparison.h"
 #include "ensemble/measures.h"
 #include "ensemble/options.h"
@@ -17,6 +16,7 @@
 #include "ensemble/sites.h"
 #include "ensemble/waveforms_h5.h"
 #include "geo/frame.h"
+#include "gmpe/geometry.h"
 
 namespace duvore::ensemble {
 
@@ -46,7 +46,7 @@ void append_shortest(std::string& out, double v);
 
 // sites.csv: id, name, coordinates (lon and lat first where `lonlat` holds the sites'), vs30 and
 // the distances to the fault.
-std::string sites_csv(const std::vector<Site>& sites, const FaultPlane& plane,
+std::string sites_csv(const std::vector<Site>& sites, const gmpe::FaultPlane& plane,
                       const std::vector<geo::LonLat>& lonlat = {});
 
 // ruptures.csv: per realization (first, first + 1, ...) its hypocentre, Mw, stress factor,

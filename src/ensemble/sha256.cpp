@@ -1,6 +1,5 @@
 #include "ensemble/sha256.h"
 
-#include <cstdio>
 #include <fstream>
 
 #include "fmtio/failure.h"

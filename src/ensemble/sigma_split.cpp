@@ -138,8 +138,7 @@ void legend_line(double x, double y, const Series& s) {
 }  // namespace
 
 void plot_sigma(const std::string& path, const std::vector<SigmaSplit::Row>& rows,
-                const wave::Models& models, const std::string& title,
-                const std::string& notes) try {
+                const wave::Models& models, const std::string& title, const std::string& notes) {
   fmtio::OutputFile file(path);
   wave::Page page(sigma_plot_width, sigma_plot_height);
   wave::page_heading(title, notes);
@@ -238,8 +237,6 @@ void plot_sigma(const std::string& path, const std::vector<SigmaSplit::Row>& row
   plptex(0.02, below - 0.035, 1, 0, 0, "dashes the model");
   plschr(0, 0.62);
   page.finish(file);
-} catch (const fmtio::IoError& e) {
-  throw wave::WriteError(e.what());
 }
 
 }  // namespace duvore::ensemble

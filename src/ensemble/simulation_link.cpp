@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <complex>
-#include <cstdio>
 #include <exception>
 #include <mutex>
 #include <stdexcept>
@@ -191,7 +190,8 @@ wave::ResultSpectra Simulation::spectra(const Realization& realization,
     if (std::isfinite(least) && least > beyond_any_earthquake) {
       const std::string pga = fmtio::printf_string("%.3g", least);
       throw Failure(ExitStatus::stopped, "site " + sites[static_cast<std::size_t>(i)].name +
-                                             ": motion beyond any earthquake (PGA at least " + pga +
+                                             ": motion beyond any earthquake (PGA at least " +
+                                             fmtio::printf_string("%.3g", least) +
                                              " m/s2): the simulation stops");
     }
   }

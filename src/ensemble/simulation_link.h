@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "ensemble/geometry.h"
 #include "ensemble/seeds.h"
 #include "ensemble/sites.h"
 #include "variation/rupture_variation.h"
@@ -32,7 +31,7 @@ struct ScenarioFacts {
   std::optional<wave::ListingGrid> listing;
   int subfaults = 0;
   double moment_magnitude = 0;  // Mw of the whole fault
-  FaultPlane plane;
+  gmpe::FaultPlane plane;
   double xh = 0, yh = 0, zh = 0;  // hypocentre (m)
   std::vector<Site> observation_points;
   wave::GmpeScenario gmpe;  // what the ground-motion models take from the scenario

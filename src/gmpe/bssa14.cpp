@@ -139,7 +139,6 @@ constexpr Row rows[] = {
 // clang-format on
 
 constexpr double m_ref = 4.5, r_ref = 1, v_ref = 760, f1 = 0, f3 = 0.1, v1 = 225, v2 = 300;
-constexpr double gravity = 9.80665;  // m/s^2, for medians in g
 
 constexpr std::size_t pgv_row = 0, pga_row = 1, first_psa_row = 2;
 constexpr std::size_t row_count = std::size(rows);
@@ -239,7 +238,7 @@ Prediction Bssa14::predict(const Earthquake& eq, const Site& site, const Measure
   if (m.quantity == Quantity::pga) {
     const Row& r = rows[pga_row];
     const Deviations d = deviations(r, eq, site);
-    return {std::exp(ln_median(r, eq, site, region_)) * gravity, d.sigma, d.tau, d.phi};
+    return {std::exp(ln_median(r, eq, site, region_)) * standard_gravity, d.sigma, d.tau, d.phi};
   }
   // The bracketing rows; a period within 1e-9 relative of a tabulated one takes that row.
   const auto hi =
@@ -258,7 +257,7 @@ Prediction Bssa14::predict(const Earthquake& eq, const Site& site, const Measure
     s.tau = s_a.tau + u * (s.tau - s_a.tau);
     s.phi = s_a.phi + u * (s.phi - s_a.phi);
   }
-  return {std::exp(ln_y) * gravity, s.sigma, s.tau, s.phi};
+  return {std::exp(ln_y) * standard_gravity, s.sigma, s.tau, s.phi};
 }
 
 }  // namespace duvore::gmpe

@@ -11,6 +11,21 @@ constexpr double metres_per_km = 1000;
 
 }  // namespace
 
+Corners corners(const FaultPlane& f) {
+  // Along the strike (cs, ss, 0) and up-dip (cd ss, -cd cs, -sd), as in distances below.
+  const double cs = std::cos(f.strike), ss = std::sin(f.strike);
+  const double cd = std::cos(f.dip), sd = std::sin(f.dip);
+  Corners c{};
+  const double along[4] = {0, f.length, f.length, 0};
+  const double up[4] = {0, 0, f.width, f.width};
+  for (int k = 0; k < 4; ++k) {
+    c.x[k] = f.x + along[k] * cs + up[k] * (cd * ss);
+    c.y[k] = f.y + along[k] * ss + up[k] * (-cd * cs);
+    c.z[k] = f.z + up[k] * (-sd);
+  }
+  return c;
+}
+
 Distances distances(const FaultPlane& f, const Point& p) {
   const double cs = std::cos(f.strike), ss = std::sin(f.strike);
   const double cd = std::cos(f.dip), sd = std::sin(f.dip);

@@ -38,6 +38,14 @@ struct Distances {
 // same holds for the surface projection with the horizontal part of u.
 Distances distances(const FaultPlane& plane, const Point& site);
 
+// The four corners of the plane (origin, end of the strike on the deep edge, then the upper
+// edge from the end back to the start), x, y, z in m: the outline of the maps, and the top edge
+// from which the distance plot's profile starts.
+struct Corners {
+  double x[4], y[4], z[4];
+};
+Corners corners(const FaultPlane& plane);
+
 // Depth of the top edge, Ztor (km); negative when the plane reaches above the surface.
 double top_depth(const FaultPlane& plane);
 

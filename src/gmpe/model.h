@@ -40,6 +40,10 @@ struct Earthquake {
   double depth = 0;  // depth of the centre of the rupture (km)
 };
 
+// Standard gravity (m/s^2), CGPM 1901: the models' medians in g, the tables' and exchange files'
+// accelerations in g.
+inline constexpr double standard_gravity = 9.80665;
+
 // The reference rock of the models' sites where nothing else gives a Vs30: 760 m/s, the
 // B/C boundary of the NEHRP classes, the reference of Boore et al. (2014).
 inline constexpr double reference_vs30 = 760;  // m/s

@@ -14,6 +14,10 @@ inline constexpr double two_pi = 2 * pi;
 inline constexpr double fft_pi = 3.141592654;
 
 // Degrees to radians as the input stage converts strike, dip and rake: angle * 2 pi / 360.
+// For whole degrees it is also the double of degrees * pi / 180 (a test holds it).
 inline double radians(double degrees) { return degrees * two_pi / 360; }
+
+// Radians to degrees, for the descriptions and the ground-motion models: angle * 180 / pi.
+inline double degrees(double radians) { return radians * 180 / pi; }
 
 }  // namespace duvore::constants

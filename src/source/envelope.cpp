@@ -2,11 +2,13 @@
 
 #include <cmath>
 
+#include "model/constants.h"
+
 namespace duvore {
 
 namespace {
 
-const double pi = 4.0 * std::atan(1.0);
+using constants::pi;  // 4 atan(1), as the envelope was always formed
 
 // The root form used inside the iterations: value^(1/niter), floored to 0 below 1e-10. With
 // niter = 0 the root form is never used and is 0 throughout (the power is not taken, which

@@ -15,12 +15,14 @@
 #define DUVORE_FFT_X86 0
 #endif
 
+#include "model/constants.h"
+
 namespace duvore {
 
 namespace {
 
 // Pi to ten digits, as the transform of the source functions has always used it.
-constexpr double pai = 3.141592654;
+constexpr double pai = constants::fft_pi;
 
 // The element of a group of four that each lane of the split AVX2 kernel holds.
 constexpr int lane_order[4] = {0, 2, 1, 3};

@@ -10,15 +10,12 @@
 #include <immintrin.h>
 #endif
 
+#include "model/constants.h"
 #include "random/ran0.h"
 
 namespace duvore {
 
-namespace {
-
-const double pi = 4.0 * std::atan(1.0);
-
-}  // namespace
+using constants::pi;  // 4 atan(1), as the phases were always formed
 
 double modulus(cplx z) {
   double larger = std::fabs(z.real());

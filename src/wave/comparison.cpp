@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <numbers>
 
+#include "model/constants.h"
 #include "wave/report.h"
 
 namespace duvore::wave {
@@ -18,7 +18,7 @@ GmpeScenario gmpe_scenario(const Scenario& s) {
   g.earthquake.mw = m.smjmw.smw;
   g.earthquake.mechanism =
       std::isnan(g.rake) ? gmpe::Mechanism::unspecified : gmpe::mechanism_of_rake(g.rake);
-  g.earthquake.dip = m.flt.dip * 180 / std::numbers::pi;
+  g.earthquake.dip = constants::degrees(m.flt.dip);
   g.earthquake.ztor = gmpe::top_depth(g.plane);
   g.earthquake.width = s.fault.dwidth / 1000;
   g.earthquake.depth = gmpe::centre_depth(g.plane);

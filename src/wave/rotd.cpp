@@ -8,6 +8,8 @@
 #include <stdexcept>
 #include <vector>
 
+#include "model/constants.h"
+
 namespace duvore::wave {
 namespace {
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "gmpe/model.h"
 #include "model/complex.h"
 #include "wave/corrections.h"
 #include "wave/dft.h"
@@ -141,8 +142,8 @@ Motion record_motion(const ResultSpectra& r, int iob, SignConvention convention,
 // Units of the outputs. Computations are in SI; values are scaled when written.
 enum class Units { m, gal, g };
 
-// Standard gravity (m/s^2), CGPM 1901.
-inline constexpr double standard_gravity = 9.80665;
+// Standard gravity (m/s^2), CGPM 1901, as the models take it.
+using gmpe::standard_gravity;
 
 struct UnitScale {
   double acc, vel, disp;  // factors from m/s^2, m/s, m

@@ -114,7 +114,7 @@ TEST(EnsembleSha256, StandardVectors) {
 // The small tables as a whole: their layout is the behaviour.
 TEST(EnsembleTables, SitesAndSitemesh) {
   const std::vector<Site> sites = {{"A", 10000, 5000, 0, 760.0}, {"far", 40000, 0, 0.5, {}}};
-  const FaultPlane vertical{0, 0, 17000, 0, std::numbers::pi / 2, 30000, 15000};
+  const gmpe::FaultPlane vertical{0, 0, 17000, 0, std::numbers::pi / 2, 30000, 15000};
   EXPECT_EQ(sites_csv(sites, vertical),
             "site_id,site,x(m),y(m),z(m),vs30(m/s),Rrup(m),Rjb(m)\n"
             "0,A,10000,5000,0,760,5385.2,5000.0\n"

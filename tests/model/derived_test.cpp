@@ -7,6 +7,7 @@
 #include <cmath>
 #include <complex>
 #include <limits>
+#include <numbers>
 
 #include "model/constants.h"
 
@@ -20,6 +21,10 @@ TEST(Constants, AreTheValuesTheFormulasGave) {
   EXPECT_EQ(constants::two_pi, 8 * std::atan(1.0));
   EXPECT_EQ(constants::radians(90.0), 90.0 * (8 * std::atan(1.0)) / 360);
   EXPECT_NE(constants::fft_pi, constants::pi);  // the ten digits of the transform, on purpose
+  // The response spectra's RotD directions were k pi / 180; 2 k pi / 360 is the same double
+  // (doubling is exact, and both quotients round the same real number).
+  for (int k = 0; k < 360; ++k) EXPECT_EQ(constants::radians(k), k * std::numbers::pi / 180) << k;
+  EXPECT_EQ(constants::degrees(0.5), 0.5 * 180 / std::numbers::pi);
 }
 
 Model two_subfaults() {
