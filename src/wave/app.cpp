@@ -343,7 +343,7 @@ void warn_about_corrections(const Options& options, const std::optional<GmpeScen
 }
 
 fs::path make_output_folder(const Options& options) {
-  const fs::path dir(output_folder(options));
+  fs::path dir(output_folder(options));
   std::error_code ec;
   fs::create_directories(dir, ec);
   if (ec || !fs::is_directory(dir))
