@@ -17,9 +17,9 @@ std::uint64_t variation_key(const Scenario& s) {
          (static_cast<std::uint64_t>(static_cast<std::uint32_t>(s.fault.idumdtime)) << 32);
 }
 
-RuptureVariation::RuptureVariation(const Scenario& s, const VariationSpec& spec)
-    : s_(s), spec_(spec), random_(variation_key(s)) {
-  if (spec_.vary.slip) {
+RuptureVariation::RuptureVariation(const Scenario& s, const VariationSettings& settings)
+    : s_(s), settings_(settings), random_(variation_key(s)) {
+  if (settings_.vary.slip) {
     const Model& m = s.model;
     slip_factor_ =
         variation::correlation_factor(variation::mai_beroza_2002(moment_magnitude(s.summary.sm0)),
@@ -28,13 +28,13 @@ RuptureVariation::RuptureVariation(const Scenario& s, const VariationSpec& spec)
 }
 
 double RuptureVariation::stress_factor(int realization) const {
-  if (!spec_.vary.stress) return 1;
+  if (!settings_.vary.stress) return 1;
   return variation::stress_factor(random_, static_cast<std::uint32_t>(realization),
-                                  spec_.stress_sigma_ln);
+                                  settings_.stress_sigma_ln);
 }
 
 Scenario RuptureVariation::realization(int realization, std::int32_t idumdtime) const {
-  if (!spec_.vary.any()) return with_rupture_seed(s_, idumdtime);
+  if (!settings_.vary.any()) return with_rupture_seed(s_, idumdtime);
   const random::CounterRandom& g = random_;
   const auto r = static_cast<std::uint32_t>(realization);
   Scenario v = s_;
@@ -42,7 +42,7 @@ Scenario RuptureVariation::realization(int realization, std::int32_t idumdtime) 
   FaultInput& in = v.fault;
   const auto nf = static_cast<std::size_t>(m.iflt.nf);
 
-  if (spec_.vary.hypocentre) {
+  if (settings_.vary.hypocentre) {
     // The point at the drawn fractions, formed as the sub-fault centres are formed: the width
     // runs up-dip from the fault origin on the deepest edge.
     const variation::FaultFractions f = variation::draw_hypocentre(g, r);
@@ -54,7 +54,7 @@ Scenario RuptureVariation::realization(int realization, std::int32_t idumdtime) 
     m.hypo.zh = in.zflt - std::tan(m.flt.dip) * dc;
   }
 
-  if (spec_.vary.slip) {
+  if (settings_.vary.slip) {
     const std::vector<double> field = variation::correlated_field(slip_factor_, m.iflt.nf, g, r);
     m.flt.slip = variation::varied_slip(s_.model.flt.slip, field, variation::slip_cov);
     // The sum as the input stage forms it, in reading order.
@@ -62,7 +62,7 @@ Scenario RuptureVariation::realization(int realization, std::int32_t idumdtime) 
     for (std::size_t k = 0; k < nf; ++k) in.fdsum = in.fdsum + m.flt.slip[k];
   }
 
-  if (spec_.vary.stress) {
+  if (settings_.vary.stress) {
     const double factor = stress_factor(realization);
     // A sub-fault with a stress drop gets its corner frequency from it; one without keeps the
     // corner frequency given, scaled as the omega-squared model scales it, fc ~ stress^(1/3).

@@ -17,7 +17,7 @@
 
 namespace duvore {
 
-struct VariationSpec {
+struct VariationSettings {
   variation::Choice vary;
   double stress_sigma_ln = variation::default_stress_sigma_ln;
 };
@@ -40,21 +40,21 @@ std::uint64_t variation_key(const Scenario& s);
 class RuptureVariation {
  public:
   // Throws std::runtime_error if the slip varies and its correlation matrix cannot be factored.
-  RuptureVariation(const Scenario& s, const VariationSpec& spec);
+  RuptureVariation(const Scenario& s, const VariationSettings& settings);
 
   // Realization `realization` with the rupture-time stream at state `idumdtime`: the varied
-  // scenario when the spec names anything, else the scenario with that state (as
+  // scenario when the settings name anything, else the scenario with that state (as
   // with_rupture_seed). Throws RunStop for what the program stops on in its fault model.
   Scenario realization(int realization, std::int32_t idumdtime) const;
 
   // The stress factor a realization draws (1 when the stress drop does not vary).
   double stress_factor(int realization) const;
 
-  const VariationSpec& spec() const { return spec_; }
+  const VariationSettings& settings() const { return settings_; }
 
  private:
   const Scenario& s_;
-  VariationSpec spec_;
+  VariationSettings settings_;
   random::CounterRandom random_;
   std::vector<double> slip_factor_;  // empty unless the slip varies
 };

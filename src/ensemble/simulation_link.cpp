@@ -91,7 +91,8 @@ Simulation::Simulation(const std::string& input_file, std::ostream& warnings,
   f.gmpe = wave::gmpe_scenario(s);
   f.input_points = m.iflt.nef == 2 ? 1 : Capacities::mob;
   try {
-    state_->variation = std::make_unique<RuptureVariation>(s, VariationSpec{vary, stress_sigma_ln});
+    state_->variation =
+        std::make_unique<RuptureVariation>(s, VariationSettings{vary, stress_sigma_ln});
   } catch (const std::runtime_error& e) {
     throw Failure(ExitStatus::stopped, input_file + ": " + e.what());
   }

@@ -75,7 +75,7 @@ TEST(Variation, NothingVariedIsTheScenarioWithItsRuptureSeed) {
 TEST(Variation, RealizationsKeepTheRulesOfEachModel) {
   const TempFolder dir;
   const Scenario s = modified_example(dir);
-  const VariationSpec all{{true, true, true}, 0.52};
+  const VariationSettings all{{true, true, true}, 0.52};
   const RuptureVariation variation(s, all);
   const double strike = s.model.flt.strike, dip = s.model.flt.dip;
   for (int r = 0; r < 300; ++r) {
@@ -131,7 +131,7 @@ TEST(Variation, WrittenInputGivesTheSameRun) {
   for (const bool same_phases : {false, true}) {
     const TempFolder dir;
     const Scenario s = modified_example(dir, same_phases);
-    const VariationSpec all{{true, true, true}, 0.52};
+    const VariationSettings all{{true, true, true}, 0.52};
     const std::int32_t phase_state = 987654321;
     const Scenario v = RuptureVariation(s, all).realization(3, 24680);
     const std::vector<Point> points = points_of(s.model);
