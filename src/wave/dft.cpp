@@ -2,10 +2,8 @@
 
 #include <cmath>
 #include <cstdint>
-#include <cstdlib>
 #include <numbers>
 #include <stdexcept>
-#include <string_view>
 #include <utility>
 
 namespace duvore::wave {
@@ -108,12 +106,41 @@ std::vector<cplx> dft(std::span<const cplx> x, int sign) {
 namespace duvore::wave {
 namespace {
 
+// The butterfly of fft_pow2 on the pair a[k], b[k] = a[k + h] with the twiddle (cr, ci): the
+// product is the complex product's (xr wr - xi wi, xr wi + xi wr), then u + v, u - v.
+[[gnu::always_inline]] inline void butterfly(double* __restrict ar, double* __restrict ai,
+                                             double* __restrict br, double* __restrict bi,
+                                             double cr, double ci) {
+  const double xr = *br, xi = *bi;
+  const double vr = xr * cr - xi * ci;
+  const double vi = xr * ci + xi * cr;
+  const double ur = *ar, ui = *ai;
+  *ar = ur + vr;
+  *ai = ui + vi;
+  *br = ur - vr;
+  *bi = ui - vi;
+}
+
+// The stage of half length H known at compile time (1, 2, 4: shorter than a vector register),
+// so that the compiler lays several blocks side by side.
+template <std::size_t H>
+[[gnu::always_inline]] inline void short_stage(double* __restrict re, double* __restrict im,
+                                               std::size_t n, const double* __restrict cr,
+                                               const double* __restrict ci) {
+  for (std::size_t start = 0; start < n; start += 2 * H)
+    for (std::size_t k = 0; k < H; ++k)
+      butterfly(re + start + k, im + start + k, re + start + H + k, im + start + H + k, cr[k],
+                ci[k]);
+}
+
 // The butterflies of fft_pow2 stage by stage: for the stage of half length h, every block of
-// 2h holds u = a[k] and v = a[k + h] * w_h[k], and becomes u + v, u - v; the product is the
-// complex product's (xr wr - xi wi, xr wi + xi wr).
+// 2h holds u = a[k] and v = a[k + h] * w_h[k], and becomes u + v, u - v.
 inline void split_stages(double* __restrict re, double* __restrict im, std::size_t n,
                          const double* __restrict wr, const double* __restrict wi) {
-  for (std::size_t h = 1; h < n; h <<= 1) {
+  if (n >= 2) short_stage<1>(re, im, n, wr, wi);
+  if (n >= 4) short_stage<2>(re, im, n, wr + 1, wi + 1);
+  if (n >= 8) short_stage<4>(re, im, n, wr + 3, wi + 3);
+  for (std::size_t h = 8; h < n; h <<= 1) {
     const double* cr = wr + (h - 1);
     const double* ci = wi + (h - 1);
     for (std::size_t start = 0; start < n; start += 2 * h) {
@@ -154,22 +181,9 @@ __attribute__((target("avx512f,prefer-vector-width=512"))) void split_stages_avx
 #define DUVORE_SPLIT_X86 0
 #endif
 
-// 0 baseline, 1 AVX2, 2 AVX-512: the widest the processor runs, at most the one DUVORE_ISA
-// names ("baseline" or "avx2").
-int split_isa() {
-#if DUVORE_SPLIT_X86
-  const char* env = std::getenv("DUVORE_ISA");
-  const std::string_view limit = env != nullptr ? env : "";
-  if (limit == "baseline") return 0;
-  if (limit != "avx2" && __builtin_cpu_supports("avx512f")) return 2;
-  if (__builtin_cpu_supports("avx2")) return 1;
-#endif
-  return 0;
-}
-
 }  // namespace
 
-SplitFft::SplitFft(std::size_t n, int sign) : n_(n), isa_(split_isa()) {
+SplitFft::SplitFft(std::size_t n, int sign) : n_(n), isa_(vector_isa()) {
   if (sign != 1 && sign != -1) throw std::invalid_argument("SplitFft: sign must be +1 or -1");
   if (!is_power_of_two(n) || n > (std::size_t{1} << 31))
     throw std::invalid_argument("SplitFft: the length must be a power of two");
@@ -201,8 +215,8 @@ void SplitFft::transform(double* re, double* im) const {
 
 void SplitFft::transform_reversed(double* re, double* im) const {
 #if DUVORE_SPLIT_X86
-  if (isa_ == 2) return split_stages_avx512(re, im, n_, wr_.data(), wi_.data());
-  if (isa_ == 1) return split_stages_avx2(re, im, n_, wr_.data(), wi_.data());
+  if (isa_ == Isa::avx512) return split_stages_avx512(re, im, n_, wr_.data(), wi_.data());
+  if (isa_ == Isa::avx2) return split_stages_avx2(re, im, n_, wr_.data(), wi_.data());
 #endif
   split_stages_baseline(re, im, n_, wr_.data(), wi_.data());
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "model/complex.h"
+#include "wave/isa.h"
 
 namespace duvore::wave {
 
@@ -59,7 +60,7 @@ class SplitFft {
   std::size_t n_;
   std::vector<std::uint32_t> reversed_;  // the bit-reversal permutation
   std::vector<double> wr_, wi_;          // the twiddles of stage h at [h - 1, 2h - 1)
-  int isa_ = 0;
+  Isa isa_ = Isa::baseline;
 };
 
 // Whether any of re[0 ... n-1], im[0 ... n-1] is NaN.

@@ -2,10 +2,8 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdlib>
 #include <numeric>
 #include <stdexcept>
-#include <string_view>
 
 namespace duvore::wave {
 namespace {
@@ -65,23 +63,10 @@ __attribute__((target("avx512f,prefer-vector-width=512"))) void advance_avx512(
 
 using Advance = void (*)(const Coefficients&, const double*, const double*, std::size_t, double*);
 
-// The widest build the processor runs, at most the one DUVORE_ISA names ("baseline", "avx2"):
-// 0 baseline, 1 AVX2, 2 AVX-512.
-int bank_isa() {
+Advance advance_kernel(Isa isa) {
 #if DUVORE_BANK_X86
-  const char* env = std::getenv("DUVORE_ISA");
-  const std::string_view limit = env != nullptr ? env : "";
-  if (limit == "baseline") return 0;
-  if (limit != "avx2" && __builtin_cpu_supports("avx512f")) return 2;
-  if (__builtin_cpu_supports("avx2")) return 1;
-#endif
-  return 0;
-}
-
-Advance advance_kernel(int isa) {
-#if DUVORE_BANK_X86
-  if (isa == 2) return advance_avx512;
-  if (isa == 1) return advance_avx2;
+  if (isa == Isa::avx512) return advance_avx512;
+  if (isa == Isa::avx2) return advance_avx2;
 #endif
   (void)isa;
   return advance_baseline;
@@ -90,7 +75,7 @@ Advance advance_kernel(int isa) {
 }  // namespace
 
 OscillatorBank::OscillatorBank(double dt, std::span<const double> periods, double damping)
-    : isa_(bank_isa()) {
+    : isa_(vector_isa()) {
   for (double t : periods) oscillators_.emplace_back(dt, t, damping);
   order_.resize(oscillators_.size());
   std::iota(order_.begin(), order_.end(), std::size_t{0});
@@ -127,12 +112,16 @@ void OscillatorBank::psa_rotd(std::span<const double> ax, std::span<const double
       length = std::max(length, n + o.tail());
     }
     kernel(k, ws.ax.data(), ws.ay.data(), length - 1, ws.u.data());
+    std::array<std::size_t, group> samples{};
+    std::array<RotD, group> d{};
+    for (std::size_t m = 0; m < members; ++m)
+      samples[m] = n + oscillators_[order_[first + m]].tail();
+    rotd_side_by_side(ws.u.data(), ws.u.data() + group, lanes, std::span(samples).first(members),
+                      isa_, std::span(d).first(members));
     for (std::size_t m = 0; m < members; ++m) {
       const std::size_t p = order_[first + m];
-      const Oscillator& o = oscillators_[p];
-      const double w2 = o.omega() * o.omega();
-      const RotD d = rotd(ws.u.data() + m, ws.u.data() + group + m, n + o.tail(), lanes);
-      out[p] = {w2 * d.rotd50, w2 * d.rotd100};
+      const double w = oscillators_[p].omega();
+      out[p] = {w * w * d[m].rotd50, w * w * d[m].rotd100};
     }
   }
 }

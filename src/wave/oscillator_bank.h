@@ -5,6 +5,7 @@
 #include <span>
 #include <vector>
 
+#include "wave/isa.h"
 #include "wave/response.h"
 #include "wave/rotd.h"
 
@@ -33,7 +34,7 @@ class OscillatorBank {
  private:
   std::vector<Oscillator> oscillators_;
   std::vector<std::size_t> order_;  // periods by their tails, shortest first
-  int isa_;                         // the build of the inner loop (see the source)
+  Isa isa_;                         // the build of the inner loops
 };
 
 }  // namespace duvore::wave

@@ -9,6 +9,8 @@
 #include <cstddef>
 #include <span>
 
+#include "wave/isa.h"
+
 namespace duvore::wave {
 
 struct RotD {
@@ -22,6 +24,15 @@ RotD rotd(std::span<const double> x, std::span<const double> y);
 
 // The same for samples stride apart: x[j stride], y[j stride], j = 0 ... n - 1.
 RotD rotd(const double* x, const double* y, std::size_t n, std::size_t stride);
+// The same with the inner loops built for `isa` (the others take vector_isa() once); every
+// build gives the same doubles.
+RotD rotd(const double* x, const double* y, std::size_t n, std::size_t stride, Isa isa);
+
+// rotd(x + m, y + m, n[m], stride, isa) into out[m] for up to four pairs m stored side by side
+// (as OscillatorBank keeps its responses), in one pass over the rows for the samples they all
+// have. Throws std::invalid_argument for more than four pairs, or more than stride.
+void rotd_side_by_side(const double* x, const double* y, std::size_t stride,
+                       std::span<const std::size_t> n, Isa isa, std::span<RotD> out);
 
 // The definition without shortcuts, every sample projected on every direction (the reference
 // of the tests).

@@ -102,7 +102,7 @@ bool same_bits(double a, double b) {
 // direction, with the same directions) to the bit, on random and on adversarial trajectories:
 // collinear points (whose inner points tie with the ends up to rounding), repeated points, a
 // circle (every point a vertex of the hull), an elongated ellipse, a decaying oscillation,
-// points near the ends of the range of a double, and NaN samples.
+// points near the ends of the range of a double, infinite and NaN samples.
 TEST(RotD, EqualsEverySampleToTheBit) {
   std::mt19937_64 rng(20);
   std::normal_distribution<double> normal;
@@ -242,17 +242,55 @@ TEST(RotD, EqualsEverySampleToTheBit) {
       },
       2000);
   add(
+      "with infinities",
+      [&](int j) {
+        const double inf = std::numeric_limits<double>::infinity();
+        if (j % 101 == 7) return P{inf, 1.0};
+        if (j % 103 == 9) return P{-inf, inf};
+        return P{normal(rng), normal(rng)};
+      },
+      3000);
+  add(
       "with NaN",
       [&](int j) {
         return j % 97 == 5 ? P{std::numeric_limits<double>::quiet_NaN(), 1.0}
                            : P{normal(rng), normal(rng)};
       },
       3000);
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    const RotD got = rotd(c.x, c.y), want = rotd_every_sample(c.x, c.y);
+  // Each instruction set the processor runs; alone, and side by side in rows of eight as
+  // OscillatorBank keeps them (the pair, its first half, the pair turned by 90 degrees, all but
+  // its last sample).
+  std::vector<Isa> isas = {Isa::baseline};
+  if (vector_isa() != Isa::baseline) isas.push_back(Isa::avx2);
+  if (vector_isa() == Isa::avx512) isas.push_back(Isa::avx512);
+  auto expect_same = [](RotD got, RotD want) {
     EXPECT_TRUE(same_bits(got.rotd50, want.rotd50)) << got.rotd50 << " " << want.rotd50;
     EXPECT_TRUE(same_bits(got.rotd100, want.rotd100)) << got.rotd100 << " " << want.rotd100;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::size_t n = c.x.size();
+    expect_same(rotd(c.x, c.y), rotd_every_sample(c.x, c.y));
+    std::vector<double> rows(8 * n);
+    const std::vector<std::size_t> lengths = {n, n / 2, n, n - 1};
+    std::vector<RotD> want;
+    for (std::size_t m = 0; m < 4; ++m) {
+      std::vector<double> x(lengths[m]), y(lengths[m]);
+      for (std::size_t j = 0; j < lengths[m]; ++j) {
+        x[j] = m == 2 ? c.y[j] : c.x[j];
+        y[j] = m == 2 ? -c.x[j] : c.y[j];
+        rows[8 * j + m] = x[j];
+        rows[8 * j + 4 + m] = y[j];
+      }
+      want.push_back(rotd_every_sample(x, y));
+    }
+    for (const Isa isa : isas) {
+      SCOPED_TRACE(static_cast<int>(isa));
+      expect_same(rotd(c.x.data(), c.y.data(), n, 1, isa), want[0]);
+      std::vector<RotD> got(4);
+      rotd_side_by_side(rows.data(), rows.data() + 4, 8, lengths, isa, got);
+      for (std::size_t m = 0; m < 4; ++m) expect_same(got[m], want[m]);
+    }
   }
   EXPECT_EQ(rotd({}, {}).rotd100, 0.0);
 }
