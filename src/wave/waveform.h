@@ -103,6 +103,7 @@ struct RecordWorkspace {
   std::vector<double> re, im;                 // one transform of the padded length
   std::vector<double> pre, pim;               // one transform of the record's length
   std::array<std::vector<double>, 3> ar, ai;  // the corrected half spectra, k = 0 ... N/2
+  std::vector<double> half;  // two series' half spectra side by side: re, im, re, im at 4 k
 };
 
 class RecordSynthesis {
@@ -122,11 +123,18 @@ class RecordSynthesis {
   RecordWorkspace workspace() const;
 
  private:
+  // The steps of motion_into (record_split.cpp).
   bool split_motion(RecordWorkspace& ws, Motion& m) const;
+  bool periodic_acceleration(RecordWorkspace& ws, Motion& m) const;
+  bool corrected_spectra(RecordWorkspace& ws, const Motion& m) const;
+  void half_spectrum(const RecordWorkspace& ws, int s, double* h) const;
+  bool twelve_series(RecordWorkspace& ws, Motion& m, std::array<double, 3>& vr,
+                     std::array<double, 3>& dr) const;
 
   int nom_, n_, big_n_;
   double dt_;
-  bool start_level_;  // subtract the level of the start (with a high-pass filter)
+  bool start_level_;   // subtract the level of the start (with a high-pass filter)
+  int level_samples_;  // the samples of the start's level
   Synthesis periodic_;
   std::vector<double> taper_;            // n weights
   std::vector<double> gain_, jma_gain_;  // at j / (N dt), j = 0 ... N / 2
