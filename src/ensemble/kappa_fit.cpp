@@ -21,13 +21,15 @@ KappaGrid kappa_grid(const std::vector<double>& periods) {
 }
 
 KappaRecords::KappaRecords(const KappaGrid& grid, int nom, double dt,
-                           const wave::Corrections& corrections, double damping)
+                           const wave::Corrections& corrections, double damping,
+                           std::shared_ptr<const wave::RecordTransforms> transforms)
     : grid_(&grid), damping_(damping) {
   records_.reserve(grid.kappas.size());
   for (double kappa : grid.kappas) {
     wave::Corrections c = corrections;
     c.kappa = kappa;
-    records_.emplace_back(nom, dt, c);
+    records_.emplace_back(nom, dt, c, transforms);
+    transforms = records_.back().transforms();
   }
 }
 

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstddef>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
@@ -39,8 +40,9 @@ KappaGrid kappa_grid(const std::vector<double>& periods);
 // other corrections as given), in SI units.
 class KappaRecords {
  public:
+  // The records share one set of transforms, `transforms` where it fits (RecordSynthesis).
   KappaRecords(const KappaGrid& grid, int nom, double dt, const wave::Corrections& corrections,
-               double damping);
+               double damping, std::shared_ptr<const wave::RecordTransforms> transforms = nullptr);
   // spectra[c][k - 1], k = 1 ... nom, ordinary convention, without corrections; out holds
   // grid.values() numbers.
   void measure(const std::array<std::vector<cplx>, 3>& spectra, double* out) const;

@@ -236,7 +236,9 @@ void Measurer::measure(const wave::ResultSpectra& spectra, std::vector<double>& 
     throw std::logic_error("Measurer: spectra of another time grid");
   const wave::RecordSynthesis& synthesis = tools_->synthesis;
   std::optional<KappaRecords> kappa;
-  if (kappa_grid_) kappa.emplace(*kappa_grid_, spectra.nom, tools_->dt, corrections_, damping_);
+  if (kappa_grid_)
+    kappa.emplace(*kappa_grid_, spectra.nom, tools_->dt, corrections_, damping_,
+                  synthesis.transforms());
   std::exception_ptr failure;
   std::mutex failure_mutex;
   DUVORE_OMP("omp parallel") {

@@ -24,8 +24,6 @@ RecordWorkspace RecordSynthesis::workspace() const {
   for (auto& c : ws.spectra) c.assign(static_cast<std::size_t>(nom_), cplx{});
   ws.re.resize(static_cast<std::size_t>(big_n_));
   ws.im.resize(static_cast<std::size_t>(big_n_));
-  ws.pre.resize(static_cast<std::size_t>(n_));
-  ws.pim.resize(static_cast<std::size_t>(n_));
   const auto half = static_cast<std::size_t>(big_n_ / 2);
   for (int c = 0; c < 3; ++c) {
     ws.ar[c].resize(half + 1);
@@ -54,7 +52,7 @@ void RecordSynthesis::motion_into(RecordWorkspace& ws, Motion& m) const {
 // a product that went NaN in both parts is the same in both forms (see SplitFft). A test
 // compares every double with motion()'s.
 bool RecordSynthesis::split_motion(RecordWorkspace& ws, Motion& m) const {
-  if (!split_periodic_) return false;
+  if (!transforms_->split_periodic) return false;
   for (const auto& c : ws.spectra)
     for (const cplx& v : c)
       if (beyond(v.real()) || beyond(v.imag())) return false;
@@ -83,13 +81,13 @@ bool RecordSynthesis::split_motion(RecordWorkspace& ws, Motion& m) const {
 //    NaN.
 bool RecordSynthesis::periodic_acceleration(RecordWorkspace& ws, Motion& m) const {
   const int n = n_, nom = nom_;
-  double* pre = ws.pre.data();
-  double* pim = ws.pim.data();
-  // Synthesis's 1 / T, dom / (2 pi) with the dom periodic_ was made with.
+  double* pre = ws.re.data();  // the first n of the padded length's buffers (N >= 2 n)
+  double* pim = ws.im.data();
+  // Synthesis's 1 / T, dom / (2 pi) with the dom the periodic synthesis was made with.
   const double pscale = std::numbers::pi / (nom * dt_) / (2 * std::numbers::pi);
   for (auto& v : m.acc) v.resize(static_cast<std::size_t>(n));
   bool nan = false;
-  const std::uint32_t* prev = split_periodic_->reversed();
+  const std::uint32_t* prev = transforms_->split_periodic->reversed();
   for (int s = 0; s < 3; s += 2) {
     const cplx* a = ws.spectra[s].data();
     const cplx* b = s + 1 < 3 ? ws.spectra[s + 1].data() : nullptr;
@@ -105,7 +103,7 @@ bool RecordSynthesis::periodic_acceleration(RecordWorkspace& ws, Motion& m) cons
     }
     pre[prev[nom]] = a[nom - 1].real();
     pim[prev[nom]] = b ? b[nom - 1].real() : 0.0;
-    split_periodic_->transform_reversed(pre, pim);
+    transforms_->split_periodic->transform_reversed(pre, pim);
     double* x = m.acc[s].data();
     for (int j = 0; j < n; ++j) {
       x[j] = pre[j] * pscale;
@@ -136,7 +134,7 @@ bool RecordSynthesis::corrected_spectra(RecordWorkspace& ws, const Motion& m) co
     }
   // The record's sample j < n (n and N powers of two, N = 2^a n) has its bit-reversed place
   // at rev_n(j) 2^a: place t 2^a holds sample rev_n(t), every other place a zero.
-  const std::uint32_t* prev = split_periodic_->reversed();
+  const std::uint32_t* prev = transforms_->split_periodic->reversed();
   const int a = std::countr_zero(static_cast<unsigned>(big_n / n));
   bool nan = false;
   for (int pass = 0; pass < 2; ++pass) {
@@ -148,10 +146,10 @@ bool RecordSynthesis::corrected_spectra(RecordWorkspace& ws, const Motion& m) co
     std::fill(im, im + big_n, 0.0);
     for (int t = 0; t < n; ++t) {
       const std::uint32_t j = prev[t];
-      re[t << a] = (x[j] - lx) * taper_[j];
-      im[t << a] = pass == 0 ? (y[j] - ly) * taper_[j] : 0.0;
+      re[t << a] = (x[j] - lx) * transforms_->taper[j];
+      im[t << a] = pass == 0 ? (y[j] - ly) * transforms_->taper[j] : 0.0;
     }
-    split_forward_.transform_reversed(re, im);
+    transforms_->split_forward.transform_reversed(re, im);
     if (pass == 0) {
       double *a0r = ws.ar[0].data(), *a0i = ws.ai[0].data();
       double *a1r = ws.ar[1].data(), *a1i = ws.ai[1].data();
@@ -250,7 +248,7 @@ bool RecordSynthesis::twelve_series(RecordWorkspace& ws, Motion& m, std::array<d
     out[9 + c] = m.jma[c].data();
   }
   const double* h = ws.half.data();  // p and q side by side: h[4 k ...] = pr, pi, qr, qi
-  const std::uint32_t* rev = split_inverse_.reversed();
+  const std::uint32_t* rev = transforms_->split_inverse.reversed();
   bool nan = false;
   for (int s = 0; s < 12; s += 2) {
     half_spectrum(ws, s, ws.half.data());
@@ -270,7 +268,7 @@ bool RecordSynthesis::twelve_series(RecordWorkspace& ws, Motion& m, std::array<d
       re[2 * t + 1] = q[0] + (0.0 * q[2] - -q[3]);
       im[2 * t + 1] = -q[1] + (0.0 * -q[3] + q[2]);
     }
-    split_inverse_.transform_reversed(re, im);
+    transforms_->split_inverse.transform_reversed(re, im);
     nan |= (re[jr] != re[jr]) | (im[jr] != im[jr]);
     for (int t = 0; t < 2; ++t) {
       const int series = s + t;

@@ -132,20 +132,31 @@ std::vector<double> record_taper(int n) {
 
 }  // namespace
 
-RecordSynthesis::RecordSynthesis(int nom, double dt, const Corrections& corrections)
+RecordTransforms::RecordTransforms(int nom, double dt, int big_n)
+    : nom(nom),
+      big_n(big_n),
+      dt(dt),
+      periodic(nom, dt > 0 ? std::numbers::pi / (nom * dt) : 0),
+      taper(record_taper(2 * nom)),
+      forward(static_cast<std::size_t>(big_n), -1),
+      inverse(static_cast<std::size_t>(big_n), +1),
+      split_forward(static_cast<std::size_t>(big_n), -1),
+      split_inverse(static_cast<std::size_t>(big_n), +1) {
+  const int n = 2 * nom;
+  if ((n & (n - 1)) == 0) split_periodic.emplace(static_cast<std::size_t>(n), +1);
+}
+
+RecordSynthesis::RecordSynthesis(int nom, double dt, const Corrections& corrections,
+                                 std::shared_ptr<const RecordTransforms> shared)
     : nom_(nom),
       n_(2 * nom),
       big_n_(nom >= 1 && dt > 0 ? padded_record_length(2 * nom, dt, corrections) : 0),
       dt_(dt),
       start_level_(corrections.highpass.has_value()),
       level_samples_(std::max(1, static_cast<int>(std::lround(start_taper * n_)))),
-      periodic_(nom, dt > 0 ? std::numbers::pi / (nom * dt) : 0),
-      taper_(record_taper(n_)),
-      forward_(static_cast<std::size_t>(big_n_), -1),
-      inverse_(static_cast<std::size_t>(big_n_), +1),
-      split_forward_(static_cast<std::size_t>(big_n_), -1),
-      split_inverse_(static_cast<std::size_t>(big_n_), +1) {
-  if ((n_ & (n_ - 1)) == 0) split_periodic_.emplace(static_cast<std::size_t>(n_), +1);
+      transforms_(shared && shared->nom == nom && shared->dt == dt && shared->big_n == big_n_
+                      ? std::move(shared)
+                      : std::make_shared<const RecordTransforms>(nom, dt, big_n_)) {
   const double df = 1 / (big_n_ * dt_);
   for (int j = 0; j <= big_n_ / 2; ++j) {
     gain_.push_back(correction_gain(corrections, j * df));
@@ -205,7 +216,7 @@ std::vector<std::vector<double>> to_time(const std::vector<std::vector<cplx>>& h
 Motion RecordSynthesis::motion(const std::array<std::vector<cplx>, 3>& spectra) const {
   const int big_n = big_n_, half = big_n_ / 2;
   const std::vector<std::vector<double>> acc =
-      periodic_.series({spectra[0], spectra[1], spectra[2]});
+      transforms_->periodic.series({spectra[0], spectra[1], spectra[2]});
 
   // With a high-pass filter, which takes out the zero frequency anyway, the level of the start
   // (the mean over the start taper) is subtracted first: it would otherwise become an edge.
@@ -218,13 +229,14 @@ Motion RecordSynthesis::motion(const std::array<std::vector<cplx>, 3>& spectra) 
     }
   }
   // Tapered and padded: x and y in one transform, z in another.
+  const std::vector<double>& taper = transforms_->taper;
   std::vector<cplx> xy(big_n), z(big_n);
   for (int j = 0; j < n_; ++j) {
-    xy[j] = cplx((acc[0][j] - level[0]) * taper_[j], (acc[1][j] - level[1]) * taper_[j]);
-    z[j] = (acc[2][j] - level[2]) * taper_[j];
+    xy[j] = cplx((acc[0][j] - level[0]) * taper[j], (acc[1][j] - level[1]) * taper[j]);
+    z[j] = (acc[2][j] - level[2]) * taper[j];
   }
-  forward_.transform(xy);
-  forward_.transform(z);
+  transforms_->forward.transform(xy);
+  transforms_->forward.transform(z);
   // Continuous transforms (times dt) with the corrections, k = 0 ... N/2.
   std::array<std::vector<cplx>, 3> a;
   for (auto& c : a) c.resize(half + 1);
@@ -239,7 +251,7 @@ Motion RecordSynthesis::motion(const std::array<std::vector<cplx>, 3>& spectra) 
   const double dw = 2 * std::numbers::pi / (big_n * dt_);
   const double scale = 1 / (big_n * dt_);
   const std::vector<std::vector<double>> t =
-      to_time(half_spectra(a, jma_gain_, dw, half), big_n, scale, inverse_);
+      to_time(half_spectra(a, jma_gain_, dw, half), big_n, scale, transforms_->inverse);
 
   // At rest in the middle of the pad, the farthest from the record on either side: the time
   // since then is tau = t + (N - jr) dt for the record's samples.

@@ -3,6 +3,7 @@
 
 #include <array>
 #include <complex>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -99,17 +100,34 @@ Motion point_motion(const ResultSpectra& r, int iob, SignConvention convention,
 //  5. all series are cut back to the record's n samples.
 // Buffers of RecordSynthesis::motion_into, sized by RecordSynthesis::workspace once per thread.
 struct RecordWorkspace {
-  std::array<std::vector<cplx>, 3> spectra;   // the input: [c][k - 1], k = 1 ... nom
-  std::vector<double> re, im;                 // one transform of the padded length
-  std::vector<double> pre, pim;               // one transform of the record's length
+  std::array<std::vector<cplx>, 3> spectra;  // the input: [c][k - 1], k = 1 ... nom
+  std::vector<double> re, im;  // one transform of the padded length (or of the record's)
   std::array<std::vector<double>, 3> ar, ai;  // the corrected half spectra, k = 0 ... N/2
   std::vector<double> half;  // two series' half spectra side by side: re, im, re, im at 4 k
 };
 
+// The transforms of a record length, which do not depend on the corrections: built once and
+// shared by the RecordSynthesis objects of that length (a scenario's, the kappa fit's).
+struct RecordTransforms {
+  // Throws std::invalid_argument for nom < 1 or dt <= 0.
+  RecordTransforms(int nom, double dt, int big_n);
+  int nom, big_n;
+  double dt;
+  Synthesis periodic;                      // the record's acceleration, n = 2 nom samples
+  std::vector<double> taper;               // n weights
+  Dft forward, inverse;                    // of the padded length N
+  std::optional<SplitFft> split_periodic;  // when n is a power of two
+  SplitFft split_forward, split_inverse;
+};
+
 class RecordSynthesis {
  public:
-  // Throws std::invalid_argument for nom < 1 or dt <= 0.
-  RecordSynthesis(int nom, double dt, const Corrections& corrections);
+  // Throws std::invalid_argument for nom < 1 or dt <= 0. `shared`: the transforms of a record
+  // synthesis of the same nom, dt and padded length, taken instead of new ones (others are not
+  // taken).
+  RecordSynthesis(int nom, double dt, const Corrections& corrections,
+                  std::shared_ptr<const RecordTransforms> shared = nullptr);
+  const std::shared_ptr<const RecordTransforms>& transforms() const { return transforms_; }
   TimeGrid grid() const { return {n_, dt_}; }
   int padded_length() const { return big_n_; }
   // spectra[c][k - 1], k = 1 ... nom, ordinary convention, without corrections.
@@ -135,12 +153,8 @@ class RecordSynthesis {
   double dt_;
   bool start_level_;   // subtract the level of the start (with a high-pass filter)
   int level_samples_;  // the samples of the start's level
-  Synthesis periodic_;
-  std::vector<double> taper_;            // n weights
+  std::shared_ptr<const RecordTransforms> transforms_;
   std::vector<double> gain_, jma_gain_;  // at j / (N dt), j = 0 ... N / 2
-  Dft forward_, inverse_;
-  std::optional<SplitFft> split_periodic_;  // when 2 nom is a power of two
-  SplitFft split_forward_, split_inverse_;
 };
 
 // The record of one point: point_spectra without corrections, then RecordSynthesis.
