@@ -357,23 +357,82 @@ const cplx* FastSum::source_spectra(int io, Workspace& w, const SourceFunctions&
   return w.spectra.data() + static_cast<std::size_t>(2 * (io - w.first)) * na;
 }
 
-void FastSum::sum_frequency(int io, Workspace& w, const SourceFunctions& s, Spectra& a) const {
-  const int na = static_cast<int>(active_.size());
-  const int nob = npoints_;
-  if (na == 0) {
-    for (int iob = 0; iob < nob; ++iob) a.gx(io, iob, 0) = a.gy(io, iob, 0) = a.gz(io, iob, 0) = 0;
-    return;
+namespace {
+
+// The wave numbers of one frequency and the quotients the terms take of them.
+struct WaveNumbers {
+  cplx ss, pp;
+  Waves wv;
+};
+
+WaveNumbers wave_numbers(const ComplexMedium& medium, double om) {
+  const cplx cpx(0, 1);
+  WaveNumbers k;
+  k.ss = (cpx * om) / medium.vsc;
+  k.pp = (cpx * om) / medium.vpc;
+  const cplx ps2 = (k.pp * k.pp) / (k.ss * k.ss);
+  k.wv.ss = as_c(k.ss);
+  k.wv.pp = as_c(k.pp);
+  k.wv.inv_ss = as_c(1.0 / k.ss);
+  k.wv.inv_pp = as_c(1.0 / k.pp);
+  k.wv.ps2 = as_c(ps2);
+  k.wv.pp_ps2 = as_c(k.pp * ps2);
+  return k;
+}
+
+// Whether the polynomial exponentials hold for every sub-fault of a point whose largest
+// distance is `reach`.
+bool in_polynomial_range(const WaveNumbers& k, double reach) {
+  return std::abs(k.ss.real()) * reach <= polymath::exp_limit &&
+         std::abs(k.pp.real()) * reach <= polymath::exp_limit &&
+         std::abs(k.ss.imag()) * reach <= polymath::cis_limit &&
+         std::abs(k.pp.imag()) * reach <= polymath::cis_limit;
+}
+
+// The sums over the na sub-faults of the terms t of one point, or of two side by side (t and
+// the next h_rows rows), each from zero in sub-fault order: into a at (io, first) and
+// (io, first + 1).
+void sum_terms(const double* t, int n, int na, bool pair, int io, int first, Spectra& a) {
+  C gx{0, 0}, gy{0, 0}, gz{0, 0};
+  if (pair) {
+    const double* u = t + static_cast<std::size_t>(h_rows) * static_cast<std::size_t>(n);
+    C ux{0, 0}, uy{0, 0}, uz{0, 0};
+    for (int j = 0; j < na; ++j) {
+      gx = gx + C{t[j], t[n + j]};
+      gy = gy + C{t[2 * n + j], t[3 * n + j]};
+      gz = gz + C{t[4 * n + j], t[5 * n + j]};
+      ux = ux + C{u[j], u[n + j]};
+      uy = uy + C{u[2 * n + j], u[3 * n + j]};
+      uz = uz + C{u[4 * n + j], u[5 * n + j]};
+    }
+    a.gx(io, first + 1, 0) = cplx(ux.re, ux.im);
+    a.gy(io, first + 1, 0) = cplx(uy.re, uy.im);
+    a.gz(io, first + 1, 0) = cplx(uz.re, uz.im);
+  } else {
+    for (int j = 0; j < na; ++j) {
+      gx = gx + C{t[j], t[n + j]};
+      gy = gy + C{t[2 * n + j], t[3 * n + j]};
+      gz = gz + C{t[4 * n + j], t[5 * n + j]};
+    }
   }
+  a.gx(io, first, 0) = cplx(gx.re, gx.im);
+  a.gy(io, first, 0) = cplx(gy.re, gy.im);
+  a.gz(io, first, 0) = cplx(gz.re, gz.im);
+}
+
+}  // namespace
+
+// The i/om of one time integration and the 1/(4 pi) of the Green's function, with the delay,
+// the F-function and the source spectra of each sub-fault: the same for every point, into the
+// rows of w.h.
+void FastSum::source_terms(int io, Workspace& w, const SourceFunctions& s) const {
+  const int na = static_cast<int>(active_.size());
   const cplx cpx(0, 1);
   const double pai = constants::pi;
   const double om = io * m_.freq.dom;
-  const double freq = om / (pai + pai);
   const double omtd = om * m_.flt.tlc;
   const double snf = m_.iflt.nd;
   const cplx ff = ffunction(m_.iflt.nff, snf, omtd, boxcar_sinc(omtd));
-
-  // The i/om of one time integration and the 1/(4 pi) of the Green's function, with the delay,
-  // the F-function and the source spectra of each sub-fault: the same for every point.
   const double integration = 1 / (4 * pai * om);
   const cplx* spectra = source_spectra(io, w, s);
   for (int j = 0; j < na; ++j) {
@@ -388,21 +447,33 @@ void FastSum::sum_frequency(int io, Workspace& w, const SourceFunctions& s, Spec
       w.h[static_cast<std::size_t>(r) * static_cast<std::size_t>(stride_) +
           static_cast<std::size_t>(j)] = parts[r];
   }
+}
 
-  const ComplexMedium medium = complex_medium(m_.strc, freq);
-  Waves wv;
-  const cplx ss = (cpx * om) / medium.vsc;
-  const cplx pp = (cpx * om) / medium.vpc;
-  const cplx ps2 = (pp * pp) / (ss * ss);
-  wv.ss = as_c(ss);
-  wv.pp = as_c(pp);
-  wv.inv_ss = as_c(1.0 / ss);
-  wv.inv_pp = as_c(1.0 / pp);
-  wv.ps2 = as_c(ps2);
-  wv.pp_ps2 = as_c(pp * ps2);
-
-  // Theoretical radiation below ftr1, homogeneous from ftr2, their weights blended between.
+// Theoretical radiation below ftr1, homogeneous from ftr2, their weights blended between (into
+// `blended`, 9 rows).
+const double* FastSum::point_weights(int iob, double freq, double* blended) const {
   const double ftr1 = m_.radiation.ftr1, ftr2 = m_.radiation.ftr2;
+  if (freq < ftr1) return row(iob, row_theoretical);
+  if (!(freq < ftr2)) return row(iob, row_homogeneous);
+  const double dfreq = (freq - ftr1) / (ftr2 - ftr1);
+  const double* t = row(iob, row_theoretical);
+  const double* h = row(iob, row_homogeneous);
+  for (int i = 0; i < 9 * stride_; ++i) blended[i] = t[i] + (h[i] - t[i]) * dfreq;
+  return blended;
+}
+
+void FastSum::sum_frequency(int io, Workspace& w, const SourceFunctions& s, Spectra& a) const {
+  const int na = static_cast<int>(active_.size());
+  const int nob = npoints_;
+  if (na == 0) {
+    for (int iob = 0; iob < nob; ++iob) a.gx(io, iob, 0) = a.gy(io, iob, 0) = a.gz(io, iob, 0) = 0;
+    return;
+  }
+  const double pai = constants::pi;
+  const double om = io * m_.freq.dom;
+  const double freq = om / (pai + pai);
+  source_terms(io, w, s);
+  const WaveNumbers k = wave_numbers(complex_medium(m_.strc, freq), om);
   const int ncf = m_.iflt.ncf;
   const Isa isa = kernel_isa();
   const int n = stride_;  // the rows' length, na and the padding
@@ -414,57 +485,17 @@ void FastSum::sum_frequency(int io, Workspace& w, const SourceFunctions& s, Spec
     const int count = std::min(points_together, nob - first);
     for (int p = 0; p < count; ++p) {
       const int iob = first + p;
-      const double* weights;
-      if (freq < ftr1) {
-        weights = row(iob, row_theoretical);
-      } else if (freq < ftr2) {
-        const double dfreq = (freq - ftr1) / (ftr2 - ftr1);
-        const double* t = row(iob, row_theoretical);
-        const double* h = row(iob, row_homogeneous);
-        double* blended = w.weights.data() + static_cast<std::size_t>(p) * 9 * rows;
-        for (int i = 0; i < 9 * n; ++i) blended[i] = t[i] + (h[i] - t[i]) * dfreq;
-        weights = blended;
-      } else {
-        weights = row(iob, row_homogeneous);
-      }
+      const double* weights =
+          point_weights(iob, freq, w.weights.data() + static_cast<std::size_t>(p) * 9 * rows);
       // The polynomial exponentials hold for bounded arguments; the largest distance bounds
       // them.
-      const double reach = rr_max_[iob];
-      const bool in_range = std::abs(ss.real()) * reach <= polymath::exp_limit &&
-                            std::abs(pp.real()) * reach <= polymath::exp_limit &&
-                            std::abs(ss.imag()) * reach <= polymath::cis_limit &&
-                            std::abs(pp.imag()) * reach <= polymath::cis_limit;
-      const PairTerms terms =
-          in_range ? pair_terms_for<true>(ncf, isa) : pair_terms_for<false>(ncf, isa);
-      terms(wv, n, row(iob, row_rr), row(iob, row_inv_rr), weights, w.h.data(),
+      const PairTerms terms = in_polynomial_range(k, rr_max_[iob])
+                                  ? pair_terms_for<true>(ncf, isa)
+                                  : pair_terms_for<false>(ncf, isa);
+      terms(k.wv, n, row(iob, row_rr), row(iob, row_inv_rr), weights, w.h.data(),
             w.terms.data() + static_cast<std::size_t>(p) * h_rows * rows);
     }
-    const double* t = w.terms.data();
-    C gx{0, 0}, gy{0, 0}, gz{0, 0};
-    if (count == points_together) {
-      const double* u = t + h_rows * rows;
-      C ux{0, 0}, uy{0, 0}, uz{0, 0};
-      for (int j = 0; j < na; ++j) {
-        gx = gx + C{t[j], t[n + j]};
-        gy = gy + C{t[2 * n + j], t[3 * n + j]};
-        gz = gz + C{t[4 * n + j], t[5 * n + j]};
-        ux = ux + C{u[j], u[n + j]};
-        uy = uy + C{u[2 * n + j], u[3 * n + j]};
-        uz = uz + C{u[4 * n + j], u[5 * n + j]};
-      }
-      a.gx(io, first + 1, 0) = cplx(ux.re, ux.im);
-      a.gy(io, first + 1, 0) = cplx(uy.re, uy.im);
-      a.gz(io, first + 1, 0) = cplx(uz.re, uz.im);
-    } else {
-      for (int j = 0; j < na; ++j) {
-        gx = gx + C{t[j], t[n + j]};
-        gy = gy + C{t[2 * n + j], t[3 * n + j]};
-        gz = gz + C{t[4 * n + j], t[5 * n + j]};
-      }
-    }
-    a.gx(io, first, 0) = cplx(gx.re, gx.im);
-    a.gy(io, first, 0) = cplx(gy.re, gy.im);
-    a.gz(io, first, 0) = cplx(gz.re, gz.im);
+    sum_terms(w.terms.data(), n, na, count == points_together, io, first, a);
   }
 }
 

@@ -53,6 +53,9 @@ class FastSum {
   std::vector<double> rr_max_;  // per point: the largest distance to a sub-fault
   const double* row(int iob, int r) const;
   const cplx* source_spectra(int io, Workspace& w, const SourceFunctions& s) const;
+  // The steps of sum_frequency.
+  void source_terms(int io, Workspace& w, const SourceFunctions& s) const;
+  const double* point_weights(int iob, double freq, double* blended) const;
 };
 
 }  // namespace duvore
