@@ -121,15 +121,15 @@ namespace {
   *bi = ui - vi;
 }
 
-// The stage of half length H known at compile time (1, 2, 4: shorter than a vector register),
+// The stage of half length h known at compile time (1, 2, 4: shorter than a vector register),
 // so that the compiler lays several blocks side by side.
-template <std::size_t H>
+template <std::size_t h>
 [[gnu::always_inline]] inline void short_stage(double* __restrict re, double* __restrict im,
                                                std::size_t n, const double* __restrict cr,
                                                const double* __restrict ci) {
-  for (std::size_t start = 0; start < n; start += 2 * H)
-    for (std::size_t k = 0; k < H; ++k)
-      butterfly(re + start + k, im + start + k, re + start + H + k, im + start + H + k, cr[k],
+  for (std::size_t start = 0; start < n; start += 2 * h)
+    for (std::size_t k = 0; k < h; ++k)
+      butterfly(re + start + k, im + start + k, re + start + h + k, im + start + h + k, cr[k],
                 ci[k]);
 }
 

@@ -189,36 +189,36 @@ bool RecordSynthesis::corrected_spectra(RecordWorkspace& ws, const Motion& m) co
 // s / 3 (0 acceleration, 1 velocity, 2 displacement, 3 JMA), component s % 3; the periodic
 // integrals are zero at k = 0.
 void RecordSynthesis::half_spectrum(const RecordWorkspace& ws, int s, double* __restrict h) const {
-  const int half = big_n_ / 2;
+  const auto half = static_cast<std::size_t>(big_n_ / 2);
   const double* __restrict ar = ws.ar[s % 3].data();
   const double* __restrict ai = ws.ai[s % 3].data();
   const double dw = 2 * std::numbers::pi / (big_n_ * dt_);
   switch (s / 3) {
     case 0:
-      for (int k = 0; k <= half; ++k) {
+      for (std::size_t k = 0; k <= half; ++k) {
         h[4 * k] = ar[k];
         h[4 * k + 1] = ai[k];
       }
       return;
     case 1:
       h[0] = 0, h[1] = 0;
-      for (int k = 1; k <= half; ++k) {
-        const double d = k * dw;  // i w = (0, d)
+      for (std::size_t k = 1; k <= half; ++k) {
+        const double d = static_cast<double>(k) * dw;  // i w = (0, d)
         h[4 * k] = (0.0 * ar[k] + ai[k]) / d;
         h[4 * k + 1] = (0.0 * ai[k] - ar[k]) / d;
       }
       return;
     case 2:
       h[0] = 0, h[1] = 0;
-      for (int k = 1; k <= half; ++k) {
-        const double d = k * dw;
+      for (std::size_t k = 1; k <= half; ++k) {
+        const double d = static_cast<double>(k) * dw;
         const double e = -(d * d);  // (i w)^2 = (0 d - d d, 0 d + d 0) = (-d^2, +0)
         h[4 * k] = (ar[k] + -0.0 * ai[k]) / e;
         h[4 * k + 1] = (ai[k] - -0.0 * ar[k]) / e;
       }
       return;
     default:
-      for (int k = 0; k <= half; ++k) {
+      for (std::size_t k = 0; k <= half; ++k) {
         h[4 * k] = ar[k] * jma_gain_[k];
         h[4 * k + 1] = ai[k] * jma_gain_[k];
       }
@@ -258,11 +258,12 @@ bool RecordSynthesis::twelve_series(RecordWorkspace& ws, Motion& m, std::array<d
     // place 1 holds N/2 (real parts only).
     re[0] = h[0];
     im[0] = h[2];
-    re[1] = h[4 * half];
-    im[1] = h[4 * half + 2];
-    for (int t = 1; t < half; ++t) {
-      const double* p = h + 4 * rev[2 * t];
-      const double* q = h + 4 * (half - rev[2 * t]);
+    const auto uhalf = static_cast<std::size_t>(half);
+    re[1] = h[4 * uhalf];
+    im[1] = h[4 * uhalf + 2];
+    for (std::size_t t = 1; t < uhalf; ++t) {
+      const double* p = h + 4 * std::size_t{rev[2 * t]};
+      const double* q = h + 4 * (uhalf - rev[2 * t]);
       re[2 * t] = p[0] + (0.0 * p[2] - p[3]);
       im[2 * t] = p[1] + (0.0 * p[3] + p[2]);
       re[2 * t + 1] = q[0] + (0.0 * q[2] - -q[3]);

@@ -125,7 +125,7 @@ struct Search {
 // them, either way without effect.
 [[gnu::always_inline]] inline void take(const Tables& t, Search& st, double xj, double yj) {
   if (st.floor2 > 0 && (xj * xj + yj * yj) * (1 + slack) <= st.floor2) return;
-  alignas(64) std::array<double, 2 * lanes> p{};
+  alignas(64) std::array<double, lanes> p{};
   for (int l = 0; l < lanes; ++l) p[l] = std::abs(xj * t.cc[l] + yj * t.cs[l]);
   // The absolute term covers products that fall below the normal range.
   const double margin = slack * (std::abs(xj) + std::abs(yj)) + 1e-300;
@@ -190,7 +190,7 @@ struct FloorsAvx512 {
   __m512d lo, hi;
 };
 
-DUVORE_AVX512 [[gnu::always_inline]] inline void take_avx512(const Tables& t, Search& st,
+[[gnu::always_inline]] DUVORE_AVX512 inline void take_avx512(const Tables& t, Search& st,
                                                              FloorsAvx512& f, double xj,
                                                              double yj) {
   if (st.floor2 > 0 && (xj * xj + yj * yj) * (1 + slack) <= st.floor2) return;
