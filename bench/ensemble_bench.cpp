@@ -3,7 +3,9 @@
 // 1. Where the time of a task goes, in this process through the library: one realization's
 //    fault model and source functions, then per block of sites the synthesis (with the
 //    result-file rounding) and the intensity measures, for the shipped example (nom 2048,
-//    32 sub-faults) and at full capacity (nom 4096, 203 sub-faults).
+//    32 sub-faults) and at full capacity (nom 4096, 203 sub-faults); then the steps of a site's
+//    measures on one thread with --highpass 0.1 (the record, the oscillators with their RotD,
+//    the rest).
 // 2. Whole runs of the executable in a child process on a grid of sites at z = 0: wall time,
 //    CPU time and peak resident memory (wait4), and the throughput in site-realizations per
 //    second of wall time and per second of CPU time (all threads; on a machine shared with
@@ -26,12 +28,18 @@
 #include <sstream>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "ensemble/measures.h"
 #include "ensemble/seeds.h"
 #include "ensemble/simulation_link.h"
 #include "ensemble/sites.h"
+#include "wave/intensity.h"
+#include "wave/jma.h"
+#include "wave/oscillator_bank.h"
+#include "wave/response.h"
+#include "wave/time_step.h"
 
 #ifndef DUVORE_ENSEMBLE_EXECUTABLE
 #error "DUVORE_ENSEMBLE_EXECUTABLE must name the program to time"
@@ -116,6 +124,69 @@ Stages time_stages(const fs::path& input, int block, int blocks) {
   return s;
 }
 
+struct MeasureSteps {
+  double record = 0, oscillators = 0, rest = 0;
+  int sites = 0;
+};
+
+// The steps of the measures of `count` sites on one thread, as Measurer takes them, with a
+// 0.1 Hz high-pass: the record (the corrected acceleration, velocity, displacement and JMA
+// series), the oscillators of the response spectrum with their RotD, and the rest (the peaks,
+// the RotD of the three time histories, the JMA intensity).
+MeasureSteps time_measure_steps(const fs::path& input, int count) {
+  namespace wave = duvore::wave;
+  std::ostringstream warnings;
+  const Simulation sim(input.string(), warnings);
+  const ScenarioFacts& f = sim.facts();
+  wave::Corrections corrections;
+  corrections.highpass = 0.1;
+  wave::ResultSpectra grid;
+  grid.nom = f.nom;
+  grid.dom = as_result_dom(f.dom);
+  const double dt = wave::exact_time_step(grid, f.listing).dt;
+  const wave::RecordSynthesis synthesis(f.nom, dt, corrections);
+  const wave::OscillatorBank bank(dt, wave::standard_periods(), 0.05);
+  const RealizationPtr r = sim.realize(1, realization_seeds(f.seeds, 1, f.draws_per_realization));
+  std::vector<Site> sites;
+  for (int i = 0; i < count; ++i) {
+    const double a = 0.1 + 6.2 * i / count;
+    sites.push_back({"s", 15000 + 25000 * std::cos(a), 25000 * std::sin(a), 0, {}});
+  }
+  const wave::ResultSpectra spectra = sim.spectra(*r, sites);
+  wave::RecordWorkspace ws = synthesis.workspace();
+  wave::Motion m;
+  wave::OscillatorWorkspace oscillators;
+  std::vector<wave::RotD> psa;
+  MeasureSteps s;
+  double sink = 0;
+  for (int iob = 0; iob < spectra.nob; ++iob) {
+    const auto& point = spectra.spectra[static_cast<std::size_t>(iob)];
+    for (int c = 0; c < 3; ++c) {
+      std::vector<duvore::cplx>& x = ws.spectra[static_cast<std::size_t>(c)];
+      std::fill(x.begin(), x.end(), duvore::cplx{});
+      for (int k = spectra.iom1; k <= spectra.nom; ++k)
+        x[static_cast<std::size_t>(k - 1)] =
+            point[static_cast<std::size_t>(k - spectra.iom1)][static_cast<std::size_t>(c)];
+    }
+    auto t0 = Clock::now();
+    synthesis.motion_into(ws, m);
+    s.record += seconds_since(t0);
+    t0 = Clock::now();
+    bank.psa_rotd(m.acc[0], m.acc[1], oscillators, psa);
+    s.oscillators += seconds_since(t0);
+    t0 = Clock::now();
+    for (const auto* series : {&m.acc, &m.vel, &m.disp}) {
+      for (const std::vector<double>& c : *series) sink += wave::peak(c);
+      sink += wave::rotd((*series)[0], (*series)[1]).rotd50;
+    }
+    sink += wave::jma_level(m.jma[0], m.jma[1], m.jma[2], m.grid.dt);
+    s.rest += seconds_since(t0);
+    ++s.sites;
+  }
+  if (!(sink == sink)) std::printf("(a NaN among the measures)\n");
+  return s;
+}
+
 struct Child {
   double wall = 0, cpu = 0;
   long maxrss_kb = 0;
@@ -173,6 +244,19 @@ int main(int argc, char** argv) {
     std::printf("  %-44s %10.2f %12.2f %12.2f %12.1f %10.0f/%.0f/%.0f\n", name, s.realize,
                 s.spectra, s.measures, 1000 * (s.spectra + s.measures) / s.sites,
                 100 * s.realize / all, 100 * s.spectra / all, 100 * s.measures / all);
+  }
+
+  std::printf("\nThe steps of a site's measures (one thread, --highpass 0.1, 32 sites):\n");
+  std::printf("  %-44s %10s %12s %12s %12s %22s\n", "scenario", "record ms", "oscill. ms",
+              "rest ms", "ms per site", "share: rec/osc/rest %");
+  for (const auto& [name, file] : {std::pair{"example: 4096 samples", "example.csv"},
+                                   std::pair{"full capacity: 8192 samples", "full.csv"}}) {
+    const MeasureSteps s = time_measure_steps(folder / file, 32);
+    const double all = s.record + s.oscillators + s.rest;
+    std::printf("  %-44s %10.2f %12.2f %12.2f %12.2f %10.0f/%.0f/%.0f\n", name,
+                1000 * s.record / s.sites, 1000 * s.oscillators / s.sites, 1000 * s.rest / s.sites,
+                1000 * all / s.sites, 100 * s.record / all, 100 * s.oscillators / all,
+                100 * s.rest / all);
   }
 
   std::printf("\nWhole runs on a grid at z = 0 (the example scenario, one realization):\n");
