@@ -479,6 +479,10 @@ std::string run_json(const RunInfo& info) {
   if (o.write_inputs) j += ", \"write_inputs\": true";
   if (o.fit_kappa) j += ", \"fit_kappa\": true";
   if (!o.waveforms.empty()) j += ", \"waveforms\": true";
+  if (!o.waveforms.empty() && !(o.waveform_motions == WaveformMotions{})) {
+    j += ", \"waveform_motions\": ";
+    json_string(j, waveform_motions_text(o.waveform_motions));
+  }
   j += "},\n  \"seeds\": {\"input\": {\"phase\": " + std::to_string(f.seeds.phase) +
        ", \"rupture\": " + std::to_string(f.seeds.rupture) +
        "}, \"draws_per_realization\": " + std::to_string(f.draws_per_realization) +

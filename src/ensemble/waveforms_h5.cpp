@@ -38,7 +38,8 @@ class Id {
 }  // namespace
 
 struct WaveformFile::Handles {
-  Id file, dataset, filespace, memspace;
+  Id file, filespace, memspace;
+  std::vector<Id> datasets;  // of the motions chosen, in their order
 };
 
 namespace {
@@ -106,7 +107,21 @@ WaveformFile::WaveformFile(const std::filesystem::path& path, const WaveformInfo
   for (const std::string& line : info.description) description += line + "\n";
   string_attribute(f, "description", description, path_);
   string_attribute(f, "corrections", info.corrections, path_);
-  string_attribute(f, "units", "m/s2", path_);
+  // The units of the motions chosen: "m/s2" alone by default, as the file has always said.
+  std::string units, motions;
+  for (std::size_t k = 0; k < waveform_motions.size(); ++k) {
+    if (!info.motions.chosen[k]) continue;
+    const WaveformMotion& m = waveform_motions[k];
+    if (!motions.empty()) {
+      units += ", ";
+      motions += ",";
+    }
+    units +=
+        info.motions.count() == 1 ? std::string(m.units) : m.dataset + std::string(" ") + m.units;
+    motions += m.dataset;
+  }
+  string_attribute(f, "units", units, path_);
+  string_attribute(f, "motions", motions, path_);
   string_attribute(f, "components", "x (north), y (east), z (down)", path_);
   string_attribute(f, "origin", info.origin, path_);
   number_attribute(f, "dt", info.dt, path_);
@@ -123,13 +138,18 @@ WaveformFile::WaveformFile(const std::filesystem::path& path, const WaveformInfo
   H5Pset_shuffle(dcpl.get());
   H5Pset_deflate(dcpl.get(), 4);
   H5Pset_fill_time(dcpl.get(), H5D_FILL_TIME_NEVER);
-  h_->dataset = Id(H5Dcreate2(f, "acceleration", H5T_IEEE_F32LE, h_->filespace.get(), H5P_DEFAULT,
-                              dcpl.get(), H5P_DEFAULT),
-                   H5Dclose);
-  check(h_->dataset.ok(), path_, "acceleration");
-  string_attribute(h_->dataset.get(), "units", "m/s2", path_);
-  string_attribute(h_->dataset.get(), "dimensions", "realization, site, component, sample", path_);
-  number_attribute(h_->dataset.get(), "dt", info.dt, path_);
+  for (std::size_t k = 0; k < waveform_motions.size(); ++k) {
+    if (!info.motions.chosen[k]) continue;
+    const WaveformMotion& m = waveform_motions[k];
+    Id d(H5Dcreate2(f, m.dataset, H5T_IEEE_F32LE, h_->filespace.get(), H5P_DEFAULT, dcpl.get(),
+                    H5P_DEFAULT),
+         H5Dclose);
+    check(d.ok(), path_, m.dataset);
+    string_attribute(d.get(), "units", m.units, path_);
+    string_attribute(d.get(), "dimensions", "realization, site, component, sample", path_);
+    number_attribute(d.get(), "dt", info.dt, path_);
+    h_->datasets.push_back(std::move(d));
+  }
   const hsize_t one_site[1] = {3 * static_cast<hsize_t>(info.samples)};
   h_->memspace = Id(H5Screate_simple(1, one_site, nullptr), H5Sclose);
 
@@ -184,15 +204,18 @@ WaveformFile::~WaveformFile() {
   }
 }
 
-void WaveformFile::write(int r, std::int64_t site, const double* acc) {
-  for (std::size_t j = 0; j < buffer_.size(); ++j) buffer_[j] = static_cast<float>(acc[j]);
+void WaveformFile::write(int r, std::int64_t site, const double* values) {
   const hsize_t start[4] = {static_cast<hsize_t>(r), static_cast<hsize_t>(site), 0, 0};
   const hsize_t count[4] = {1, 1, 3, static_cast<hsize_t>(samples_)};
-  check(H5Sselect_hyperslab(h_->filespace.get(), H5S_SELECT_SET, start, nullptr, count, nullptr) >=
-                0 &&
-            H5Dwrite(h_->dataset.get(), H5T_NATIVE_FLOAT, h_->memspace.get(), h_->filespace.get(),
-                     H5P_DEFAULT, buffer_.data()) >= 0,
-        path_, "acceleration");
+  check(
+      H5Sselect_hyperslab(h_->filespace.get(), H5S_SELECT_SET, start, nullptr, count, nullptr) >= 0,
+      path_, "select");
+  for (const Id& d : h_->datasets) {
+    for (float& v : buffer_) v = static_cast<float>(*values++);
+    check(H5Dwrite(d.get(), H5T_NATIVE_FLOAT, h_->memspace.get(), h_->filespace.get(), H5P_DEFAULT,
+                   buffer_.data()) >= 0,
+          path_, "records");
+  }
 }
 
 void WaveformFile::commit() {
