@@ -23,7 +23,7 @@ sites = np.column_stack([x.ravel(), y.ravel(), np.zeros(x.size)])
 
 # Spectra (frequencies, sites, 3), then records and measures as duvore-wave makes them.
 spectra = duvore.spectra(scenario, sites)
-records = duvore.records(spectra, free_surface=True, site="generic-rock-760", highpass=0.1)
+records = duvore.records(spectra, free_surface=True, site="generic-rock-760", highpass=0.2)
 measures = duvore.intensity_measures(records, periods=[1.0])
 pga = measures.pga_rotd50 / 9.80665  # g
 

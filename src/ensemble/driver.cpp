@@ -3,12 +3,10 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <numbers>
 #include <optional>
 #include <span>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -26,6 +24,7 @@
 #include "ensemble/sites.h"
 #include "fmtio/printable.h"
 #include "fmtio/printf.h"
+#include "fmtio/whole_file.h"
 #include "wave/corrections.h"
 #include "wave/site_tables.h"
 #include "wave/study_options.h"
@@ -52,6 +51,82 @@ struct Setup {
 
 std::string file_name(const std::string& path) { return fs::path(path).filename().string(); }
 
+// The sites (--sites, --grid, --grid-lonlat or the input file's points), with their longitude
+// and latitude under --origin, checked against the scenario; where they come from in the run
+// description.
+void choose_sites(const Options& o, Setup& s) {
+  const ScenarioFacts& f = s.simulation->facts();
+  RunInfo& info = s.info;
+  const geo::Frame* frame = s.frame ? &*s.frame : nullptr;
+  if (!o.sites_file.empty()) {
+    s.sites = read_sites_file(o.sites_file, frame, s.lonlat);
+    info.sites_from = "--sites";
+    info.sites_name = file_name(o.sites_file);
+    info.sites_digest = sha256_of_file(o.sites_file);
+  } else if (o.grid) {
+    s.sites = grid_sites(*o.grid);
+    if (frame) s.lonlat = place_sites(s.sites, *frame, "--grid", false);
+    info.sites_from = "--grid";
+    info.grid = o.grid;
+  } else if (o.grid_lonlat) {
+    s.sites = lonlat_grid_sites(*o.grid_lonlat, *frame, s.lonlat);
+    info.sites_from = "--grid-lonlat";
+    info.grid_lonlat = o.grid_lonlat;
+  } else {
+    s.sites = f.observation_points;
+    info.sites_from = "input file";
+    if (s.sites.empty())
+      throw usage_error(o.input_file +
+                        " has no observation points: give the sites with --sites "
+                        "FILE or --grid");
+    if (frame) s.lonlat = place_sites(s.sites, *frame, o.input_file, true);
+  }
+  if (frame)
+    check_distinct_lonlat(s.sites, s.lonlat,
+                          !o.sites_file.empty() ? o.sites_file
+                          : o.grid              ? std::string("--grid")
+                          : o.grid_lonlat       ? std::string("--grid-lonlat")
+                                                : o.input_file);
+  info.site_count = static_cast<std::int64_t>(s.sites.size());
+  s.simulation->check_sites(s.sites);
+}
+
+// --first and --realizations within the realizations the random streams allow.
+void check_realization_range(const Options& o, const ScenarioFacts& f) {
+  const int limit = realization_limit(f.draws_per_realization);
+  if (static_cast<long long>(o.first) + o.realizations > limit)
+    throw usage_error("--first " + std::to_string(o.first) + " --realizations " +
+                      std::to_string(o.realizations) + ": this scenario has realizations 0 to " +
+                      std::to_string(limit - 1) + " (each takes " +
+                      std::to_string(f.draws_per_realization) +
+                      " draws of a random stream whose period is 2^31 - 2)");
+}
+
+// The corrections, the site table's name and digest for the run description, the Vs30 for the
+// models, and the warning on kappa above the input's fmax filters.
+wave::Corrections choose_corrections(const Options& o, Setup& s, std::ostream& warnings) {
+  const ScenarioFacts& f = s.simulation->facts();
+  std::optional<double> site_vs30;
+  wave::Corrections corrections = wave::build_corrections(o, site_vs30);
+  if (!o.site_file.empty()) {
+    if (const wave::BuiltinSiteTable* b = wave::find_builtin_site_table(o.site_file)) {
+      s.info.site_table_name = b->name;
+      s.info.site_table_digest = sha256_hex(b->text);
+    } else {
+      s.info.site_table_name = file_name(o.site_file);
+      s.info.site_table_digest = sha256_of_file(o.site_file);
+    }
+  }
+  s.vs30 = wave::choose_vs30(o.vs30, site_vs30, o.site_file);
+  if (o.kappa) {
+    // The highest frequency of the spectra, nom dom / 2 pi, is the Nyquist frequency.
+    const double nyquist = f.nom * f.dom / (2 * std::numbers::pi);
+    const std::string w = wave::kappa_warning(*o.kappa, f.gmpe.lowest_fmax, nyquist);
+    if (!w.empty()) warnings << "duvore-ensemble: warning: " << w << "\n";
+  }
+  return corrections;
+}
+
 std::unique_ptr<Setup> prepare(const Options& o, std::ostream& warnings) {
   auto s = std::make_unique<Setup>();
   s->simulation = std::make_unique<Simulation>(o.input_file, warnings, o.vary, o.stress_sigma_ln);
@@ -62,66 +137,10 @@ std::unique_ptr<Setup> prepare(const Options& o, std::ostream& warnings) {
   info.input_name = file_name(o.input_file);
   info.input_digest = sha256_of_file(o.input_file);
   if (o.origin) s->frame.emplace(*o.origin);
-  const geo::Frame* frame = s->frame ? &*s->frame : nullptr;
   info.origin = o.origin;
-  if (!o.sites_file.empty()) {
-    s->sites = read_sites_file(o.sites_file, frame, s->lonlat);
-    info.sites_from = "--sites";
-    info.sites_name = file_name(o.sites_file);
-    info.sites_digest = sha256_of_file(o.sites_file);
-  } else if (o.grid) {
-    s->sites = grid_sites(*o.grid);
-    if (frame) s->lonlat = place_sites(s->sites, *frame, "--grid", false);
-    info.sites_from = "--grid";
-    info.grid = o.grid;
-  } else if (o.grid_lonlat) {
-    s->sites = lonlat_grid_sites(*o.grid_lonlat, *frame, s->lonlat);
-    info.sites_from = "--grid-lonlat";
-    info.grid_lonlat = o.grid_lonlat;
-  } else {
-    s->sites = f.observation_points;
-    info.sites_from = "input file";
-    if (s->sites.empty())
-      throw usage_error(o.input_file +
-                        " has no observation points: give the sites with --sites "
-                        "FILE or --grid");
-    if (frame) s->lonlat = place_sites(s->sites, *frame, o.input_file, true);
-  }
-  if (frame)
-    check_distinct_lonlat(s->sites, s->lonlat,
-                          !o.sites_file.empty() ? o.sites_file
-                          : o.grid              ? std::string("--grid")
-                          : o.grid_lonlat       ? std::string("--grid-lonlat")
-                                                : o.input_file);
-  info.site_count = static_cast<std::int64_t>(s->sites.size());
-  s->simulation->check_sites(s->sites);
-
-  const int limit = realization_limit(f.draws_per_realization);
-  if (static_cast<long long>(o.first) + o.realizations > limit)
-    throw usage_error("--first " + std::to_string(o.first) + " --realizations " +
-                      std::to_string(o.realizations) + ": this scenario has realizations 0 to " +
-                      std::to_string(limit - 1) + " (each takes " +
-                      std::to_string(f.draws_per_realization) +
-                      " draws of a random stream whose period is 2^31 - 2)");
-
-  std::optional<double> site_vs30;
-  wave::Corrections corrections = wave::build_corrections(o, site_vs30);
-  if (!o.site_file.empty()) {
-    if (const wave::BuiltinSiteTable* b = wave::find_builtin_site_table(o.site_file)) {
-      info.site_table_name = b->name;
-      info.site_table_digest = sha256_hex(b->text);
-    } else {
-      info.site_table_name = file_name(o.site_file);
-      info.site_table_digest = sha256_of_file(o.site_file);
-    }
-  }
-  s->vs30 = wave::choose_vs30(o.vs30, site_vs30, o.site_file);
-  if (o.kappa) {
-    // The highest frequency of the spectra, nom dom / 2 pi, is the Nyquist frequency.
-    const double nyquist = f.nom * f.dom / (2 * std::numbers::pi);
-    const std::string w = wave::kappa_warning(*o.kappa, f.gmpe.lowest_fmax, nyquist);
-    if (!w.empty()) warnings << "duvore-ensemble: warning: " << w << "\n";
-  }
+  choose_sites(o, *s);
+  check_realization_range(o, f);
+  wave::Corrections corrections = choose_corrections(o, *s, warnings);
   s->measurer = std::make_unique<Measurer>(std::move(corrections), o.damping, f.listing, f.nom,
                                            as_result_dom(f.dom));
   if (o.fit_kappa) s->measurer->fit_kappa(kappa_grid(s->measurer->periods()));
@@ -136,13 +155,6 @@ std::unique_ptr<Setup> prepare(const Options& o, std::ostream& warnings) {
   s->run_json = run_json(info);
   s->key = run_key(s->run_json);
   return s;
-}
-
-std::string read_whole(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
 }
 
 bool folder_has_entries(const fs::path& dir) {
@@ -203,11 +215,11 @@ FolderFindings inspect_folder(const Options& o, const Setup& s, const fs::path& 
   f.final_exists = fs::exists(final_json, ec);
   const bool parts_key_exists = fs::exists(parts_json, ec);
   if (f.final_exists) {
-    const std::string found = read_whole(final_json);
+    const std::string found = fmtio::read_whole_file(final_json).value_or("");
     if (found != s.run_json) f.why = differs_because(final_json, found, s.run_json);
   }
   if (f.why.empty() && parts_key_exists) {
-    const std::string found = read_whole(parts_json);
+    const std::string found = fmtio::read_whole_file(parts_json).value_or("");
     if (found != s.run_json) f.why = differs_because(parts_json, found, s.run_json);
   }
   if (f.why.empty() && !parts_key_exists && folder_has_entries(parts))

@@ -23,81 +23,109 @@ struct Range {
   }
 };
 
-}  // namespace
+struct Point {
+  double e = 0, n = 0;
+};
 
-void draw_map(const std::string& path, const MapData& map) {
-  const std::vector<Site>& sites = *map.sites;
-  fmtio::OutputFile file(path);
-  wave::Page page(map_width, map_height);
-  wave::page_heading(map.title, map.notes);
+// Plot coordinates: east (y) across, north (x) up, in km; or longitude across and latitude up,
+// in degrees, longitudes unwrapped about the origin's.
+class MapCoordinates {
+ public:
+  explicit MapCoordinates(const MapData& map) : map_(map) {}
+  bool degrees() const { return map_.frame != nullptr; }
+  bool grid() const { return map_.grid || map_.grid_lonlat; }
 
-  // Plot coordinates: east (y) across, north (x) up, in km; or longitude across and latitude
-  // up, in degrees, longitudes unwrapped about the origin's.
-  const bool degrees = map.frame != nullptr;
-  struct Point {
-    double e = 0, n = 0;
-  };
-  auto unwrap = [&](double lon) {
-    return map.frame->origin().lon + std::remainder(lon - map.frame->origin().lon, 360.0);
-  };
-  auto from_frame = [&](double x, double y) {
-    if (!degrees) return Point{y / 1000, x / 1000};
-    const geo::LonLat p = map.frame->to_lonlat({x, y});
+  Point from_frame(double x, double y) const {
+    if (!degrees()) return Point{y / 1000, x / 1000};
+    const geo::LonLat p = map_.frame->to_lonlat({x, y});
     return Point{unwrap(p.lon), p.lat};
-  };
-  auto site_point = [&](std::size_t i) {
-    const Site& s = sites[i];
-    return degrees ? Point{unwrap((*map.lonlat)[i].lon), (*map.lonlat)[i].lat}
-                   : Point{s.y / 1000, s.x / 1000};
-  };
+  }
+  Point site(std::size_t i) const {
+    const Site& s = (*map_.sites)[i];
+    return degrees() ? Point{unwrap((*map_.lonlat)[i].lon), (*map_.lonlat)[i].lat}
+                     : Point{s.y / 1000, s.x / 1000};
+  }
   // The cells of a grid: four corners per site.
-  auto cell = [&](std::size_t i, Point(&c)[4]) {
-    const Site& s = sites[i];
-    if (map.grid_lonlat) {
-      const double hl = map.grid_lonlat->dlon / 2, hb = map.grid_lonlat->dlat / 2;
-      const Point p = site_point(i);
+  void cell(std::size_t i, Point (&c)[4]) const {
+    const Site& s = (*map_.sites)[i];
+    if (map_.grid_lonlat) {
+      const double hl = map_.grid_lonlat->dlon / 2, hb = map_.grid_lonlat->dlat / 2;
+      const Point p = site(i);
       c[0] = {p.e - hl, p.n - hb}, c[1] = {p.e + hl, p.n - hb}, c[2] = {p.e + hl, p.n + hb},
       c[3] = {p.e - hl, p.n + hb};
     } else {
-      const double hx = map.grid->dx / 2, hy = map.grid->dy / 2;
+      const double hx = map_.grid->dx / 2, hy = map_.grid->dy / 2;
       c[0] = from_frame(s.x - hx, s.y - hy), c[1] = from_frame(s.x - hx, s.y + hy);
       c[2] = from_frame(s.x + hx, s.y + hy), c[3] = from_frame(s.x + hx, s.y - hy);
     }
-  };
-  const bool grid = map.grid || map.grid_lonlat;
+  }
 
+ private:
+  double unwrap(double lon) const {
+    return map_.frame->origin().lon + std::remainder(lon - map_.frame->origin().lon, 360.0);
+  }
+  const MapData& map_;
+};
+
+// The fault's surface projection (corners in the order of gmpe::corners) and the epicentre.
+struct FaultMarks {
+  Point corners[4];
+  Point epicentre;
+};
+
+FaultMarks fault_marks(const MapData& map, const MapCoordinates& at) {
   const gmpe::Corners fault = gmpe::corners(map.fault);
-  Point fault_points[4];
-  for (int k = 0; k < 4; ++k) fault_points[k] = from_frame(fault.x[k], fault.y[k]);
-  const Point epicentre = from_frame(map.epicentre_x, map.epicentre_y);
-  Range east{epicentre.e, epicentre.e}, north{epicentre.n, epicentre.n};
-  for (const Point& p : fault_points) {
+  FaultMarks marks;
+  for (int k = 0; k < 4; ++k) marks.corners[k] = at.from_frame(fault.x[k], fault.y[k]);
+  marks.epicentre = at.from_frame(map.epicentre_x, map.epicentre_y);
+  return marks;
+}
+
+// The plotted window: the fault, the epicentre and every site (or cell) with a margin, and the
+// squeeze of its east axis (degrees of longitude are shorter than degrees of latitude by
+// cos(latitude)).
+struct Window {
+  double e0 = 0, e1 = 0, n0 = 0, n1 = 0;
+  double squeeze = 1;
+};
+
+Window window_of(const MapData& map, const MapCoordinates& at, const FaultMarks& marks) {
+  Range east{marks.epicentre.e, marks.epicentre.e}, north{marks.epicentre.n, marks.epicentre.n};
+  for (const Point& p : marks.corners) {
     east.add(p.e);
     north.add(p.n);
   }
-  for (std::size_t i = 0; i < sites.size(); ++i) {
+  for (std::size_t i = 0; i < map.sites->size(); ++i) {
     Point c[4];
-    if (grid)
-      cell(i, c);
+    if (at.grid())
+      at.cell(i, c);
     else
-      c[0] = c[1] = c[2] = c[3] = site_point(i);
+      c[0] = c[1] = c[2] = c[3] = at.site(i);
     for (const Point& p : c) {
       east.add(p.e);
       north.add(p.n);
     }
   }
-  // Degrees of longitude are shorter than degrees of latitude by cos(latitude).
-  const double squeeze = degrees ? std::cos(map.frame->origin().lat * std::numbers::pi / 180) : 1;
-  const double floor = degrees ? 1e-5 : 1e-3;  // about 1 m
+  Window w;
+  w.squeeze = at.degrees() ? std::cos(map.frame->origin().lat * std::numbers::pi / 180) : 1;
+  const double floor = at.degrees() ? 1e-5 : 1e-3;  // about 1 m
   const double margin =
-      0.04 * std::max({(east.hi - east.lo) * squeeze, north.hi - north.lo, floor});
-  const double e0 = east.lo - margin / squeeze, e1 = east.hi + margin / squeeze;
-  const double n0 = north.lo - margin, n1 = north.hi + margin;
+      0.04 * std::max({(east.hi - east.lo) * w.squeeze, north.hi - north.lo, floor});
+  w.e0 = east.lo - margin / w.squeeze, w.e1 = east.hi + margin / w.squeeze;
+  w.n0 = north.lo - margin, w.n1 = north.hi + margin;
+  return w;
+}
 
-  // Colours: log10 of the positive values, blue (low) to red (high).
+// Colours: log10 of the positive values, blue (low) to red (high).
+struct Colours {
+  double lo = -1, hi = 0;  // log10 of the values at the ends of the scale
+  double shade(double v) const { return (std::log10(v) - lo) / (hi - lo); }
+};
+
+Colours colours_of(const std::vector<double>& values) {
   double vlo = 0, vhi = 0;
   bool any = false;
-  for (double v : map.values)
+  for (double v : values)
     if (v > 0) {
       const double l = std::log10(v);
       vlo = any ? std::min(vlo, l) : l;
@@ -106,66 +134,70 @@ void draw_map(const std::string& path, const MapData& map) {
     }
   if (!any) vlo = -1, vhi = 0;
   if (vhi - vlo < 1e-6) vlo -= 0.5, vhi += 0.5;
+  return {vlo, vhi};
+}
+
+void set_colour_scale() {
   const PLFLT pos[] = {0, 0.25, 0.5, 0.75, 1}, red[] = {0.1, 0.1, 0.95, 0.95, 0.6},
               green[] = {0.2, 0.7, 0.9, 0.45, 0.0}, blue[] = {0.8, 0.9, 0.2, 0.1, 0.1};
   plscmap1l(1, 5, pos, red, green, blue, nullptr);
-  auto shade = [&](double v) { return (std::log10(v) - vlo) / (vhi - vlo); };
+}
 
-  plvpas(0.08, 0.84, 0.08, 0.9, (n1 - n0) / ((e1 - e0) * squeeze));
-  plcol0(1);
-  plwind(e0, e1, n0, n1);
+// The colour of a site's value; grey for a non-positive one.
+void site_colour(double value, const Colours& colours) {
+  if (value > 0)
+    plcol1(colours.shade(value));
+  else
+    plcol0(5);
+}
 
-  if (grid) {
-    // One filled cell per site.
-    for (std::size_t i = 0; i < sites.size() && i < map.values.size(); ++i) {
-      Point c[4];
-      cell(i, c);
-      PLFLT x[4] = {c[0].e, c[1].e, c[2].e, c[3].e};
-      PLFLT y[4] = {c[0].n, c[1].n, c[2].n, c[3].n};
-      if (map.values[i] > 0)
-        plcol1(shade(map.values[i]));
-      else
-        plcol0(5);
-      plfill(4, x, y);
-    }
-  } else {
-    // Dots of a radius that keeps a few thousand sites apart.
-    const double radius = (e1 - e0) * squeeze /
-                          (sites.size() > 2000  ? 400
-                           : sites.size() > 200 ? 160
-                                                : 70);
-    constexpr int sides = 16;
-    for (std::size_t i = 0; i < sites.size() && i < map.values.size(); ++i) {
-      const Point p = site_point(i);
-      PLFLT x[sides], y[sides];
-      for (int k = 0; k < sides; ++k) {
-        const double a = 2 * std::numbers::pi * k / sides;
-        x[k] = p.e + radius / squeeze * std::cos(a);
-        y[k] = p.n + radius * std::sin(a);
-      }
-      if (map.values[i] > 0)
-        plcol1(shade(map.values[i]));
-      else
-        plcol0(5);
-      plfill(sides, x, y);
-      plcol0(1);
-      plline(sides, x, y);
-    }
+// One filled cell per site.
+void draw_cells(const MapData& map, const MapCoordinates& at, const Colours& colours) {
+  for (std::size_t i = 0; i < map.sites->size() && i < map.values.size(); ++i) {
+    Point c[4];
+    at.cell(i, c);
+    PLFLT x[4] = {c[0].e, c[1].e, c[2].e, c[3].e};
+    PLFLT y[4] = {c[0].n, c[1].n, c[2].n, c[3].n};
+    site_colour(map.values[i], colours);
+    plfill(4, x, y);
   }
+}
 
-  // The fault's surface projection and its upper edge, then the epicentre.
+// Dots of a radius that keeps a few thousand sites apart.
+void draw_dots(const MapData& map, const MapCoordinates& at, const Window& w,
+               const Colours& colours) {
+  const std::size_t n = map.sites->size();
+  const double radius = (w.e1 - w.e0) * w.squeeze / (n > 2000 ? 400 : n > 200 ? 160 : 70);
+  constexpr int sides = 16;
+  for (std::size_t i = 0; i < n && i < map.values.size(); ++i) {
+    const Point p = at.site(i);
+    PLFLT x[sides], y[sides];
+    for (int k = 0; k < sides; ++k) {
+      const double a = 2 * std::numbers::pi * k / sides;
+      x[k] = p.e + radius / w.squeeze * std::cos(a);
+      y[k] = p.n + radius * std::sin(a);
+    }
+    site_colour(map.values[i], colours);
+    plfill(sides, x, y);
+    plcol0(1);
+    plline(sides, x, y);
+  }
+}
+
+// The fault's surface projection and its upper edge, then the epicentre; the axes.
+void draw_fault_and_axes(const FaultMarks& marks, bool degrees) {
   plcol0(1);
   PLFLT fx[5], fy[5];
   for (int k = 0; k < 5; ++k) {
-    fx[k] = fault_points[k % 4].e;
-    fy[k] = fault_points[k % 4].n;
+    fx[k] = marks.corners[k % 4].e;
+    fy[k] = marks.corners[k % 4].n;
   }
   plwidth(2);
   plline(5, fx, fy);
   plwidth(5);
   plline(2, fx + 2, fy + 2);
   plwidth(1);
-  PLFLT ex = epicentre.e, ey = epicentre.n;
+  PLFLT ex = marks.epicentre.e, ey = marks.epicentre.n;
   plcol0(3);
   plschr(0, 1.6);
   plstring(1, &ex, &ey, "★");
@@ -176,10 +208,13 @@ void draw_map(const std::string& path, const MapData& map) {
     pllab("longitude (deg E)", "latitude (deg N)", "");
   else
     pllab("east, y (km)", "north, x (km)", "");
+}
 
-  // The colour bar in 64 shades (filled like the cells; PLplot's gradient bar leaks a cairo
-  // pattern per plot), with ticks at steps of 1, 2, 5 (or finer for a narrow range: log_ticks)
-  // labelled in values, so that a site's value can be read off it.
+// The colour bar in 64 shades (filled like the cells; PLplot's gradient bar leaks a cairo
+// pattern per plot), with ticks at steps of 1, 2, 5 (or finer for a narrow range: log_ticks)
+// labelled in values, so that a site's value can be read off it.
+void draw_colour_bar(const Colours& colours, const std::string& quantity) {
+  const double vlo = colours.lo, vhi = colours.hi;
   plvpor(0.875, 0.905, 0.15, 0.85);
   plwind(0, 1, vlo, vhi);
   constexpr int shades = 64;
@@ -198,8 +233,30 @@ void draw_map(const std::string& path, const MapData& map) {
     plline(2, tx, ty);
     plmtex("rv", 0.6, (y - vlo) / (vhi - vlo), 0, wave::tick_label(t).c_str());
   }
-  plmtex("r", 6, 0.5, 0.5, map.quantity.c_str());
+  plmtex("r", 6, 0.5, 0.5, quantity.c_str());
   plschr(0, 0.62);
+}
+
+}  // namespace
+
+void draw_map(const std::string& path, const MapData& map) {
+  fmtio::OutputFile file(path);
+  wave::Page page(map_width, map_height);
+  wave::page_heading(map.title, map.notes);
+  const MapCoordinates at(map);
+  const FaultMarks marks = fault_marks(map, at);
+  const Window w = window_of(map, at, marks);
+  const Colours colours = colours_of(map.values);
+  set_colour_scale();
+  plvpas(0.08, 0.84, 0.08, 0.9, (w.n1 - w.n0) / ((w.e1 - w.e0) * w.squeeze));
+  plcol0(1);
+  plwind(w.e0, w.e1, w.n0, w.n1);
+  if (at.grid())
+    draw_cells(map, at, colours);
+  else
+    draw_dots(map, at, w, colours);
+  draw_fault_and_axes(marks, at.degrees());
+  draw_colour_bar(colours, map.quantity);
   page.finish(file);
 }
 

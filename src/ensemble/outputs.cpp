@@ -270,100 +270,141 @@ void append_statistics_row(std::string& s, const std::string& lead, const std::s
   s += '\n';
 }
 
+// sites.geojson, with --origin: one feature per site, its point and Vs30, and the median and
+// σ of ln of each measure.
+class SiteFeatures {
+ public:
+  explicit SiteFeatures(const Assembly& a) {
+    if (!(a.lonlat && !a.sites->empty() && a.lonlat->size() == a.sites->size())) return;
+    table_.emplace(a.dir / "sites.geojson");
+    table_->text() += "{\"type\": \"FeatureCollection\", \"features\": [\n";
+  }
+  bool on() const { return table_.has_value(); }
+
+  void begin(std::int64_t site, const geo::LonLat& p, const Site& the_site) {
+    std::string& f = table_->text();
+    f += site == 0 ? "" : ",\n";
+    f += "{\"type\": \"Feature\", \"geometry\": {\"type\": \"Point\", \"coordinates\": [";
+    append_degrees(f, p.lon);
+    f += ", ";
+    append_degrees(f, p.lat);
+    f += "]}, \"properties\": {\"site_id\": " + std::to_string(site) + ", \"site\": ";
+    json_string(f, the_site.name);
+    f += ", \"vs30\": ";
+    if (the_site.vs30)
+      append_shortest(f, *the_site.vs30);
+    else
+      f += "null";
+  }
+  void add(const std::string& heading, const Summary& sum) {
+    std::string& f = table_->text();
+    f += ", ";
+    json_string(f, heading + " median");
+    f += ": ";
+    append_number(f, sum.p50);
+    f += ", ";
+    json_string(f, heading + " sigma_ln");
+    f += ": ";
+    if (sum.sigma_ln)
+      append_number(f, *sum.sigma_ln);
+    else
+      f += "null";
+  }
+  void end() {
+    table_->text() += "}}";
+    table_->row_done();
+  }
+  void commit() {
+    if (!table_) return;
+    table_->text() += "\n]}\n";
+    table_->commit();
+  }
+
+ private:
+  std::optional<Table> table_;
+};
+
 // statistics.csv, block of sites by block (reading the block's part of every realization), the
-// sites handed to the model comparison, and the medians of the maps.
-Medians write_statistics(const Assembly& a, const std::vector<double>& factor) {
-  const Plan& plan = *a.plan;
-  const Measurer& m = *a.measurer;
-  const std::vector<Site>& sites = *a.sites;
-  const std::vector<Column>& columns = m.column_list();
-  const auto width = static_cast<std::size_t>(m.columns());  // values per site
-  Medians medians;
-  medians.pga.assign(sites.size(), 0.0);
-  medians.psa_1s.assign(sites.size(), 0.0);
-  const std::size_t pga = column_named(m, "PGA-RotD50");
-  const std::size_t psa_1s = column_named(m, "PSA-RotD50-1.0s");
-  Table statistics(a.dir / "statistics.csv");
-  std::string& s = statistics.text();
-  const bool geojson = a.lonlat && !sites.empty() && a.lonlat->size() == sites.size();
-  std::optional<Table> features;
-  if (geojson) {
-    features.emplace(a.dir / "sites.geojson");
-    features->text() += "{\"type\": \"FeatureCollection\", \"features\": [\n";
+// sites handed to the model comparison, sites.geojson, and the medians of the maps.
+class StatisticsWriter {
+ public:
+  StatisticsWriter(const Assembly& a, const std::vector<double>& factor)
+      : a_(a),
+        factor_(factor),
+        columns_(a.measurer->column_list()),
+        width_(static_cast<std::size_t>(a.measurer->columns())),
+        pga_(column_named(*a.measurer, "PGA-RotD50")),
+        psa_1s_(column_named(*a.measurer, "PSA-RotD50-1.0s")),
+        statistics_(a.dir / "statistics.csv"),
+        features_(a),
+        block_(static_cast<std::size_t>(a.plan->realizations())),
+        series_(block_.size()),
+        site_rows_(block_.size()) {
+    medians_.pga.assign(a.sites->size(), 0.0);
+    medians_.psa_1s.assign(a.sites->size(), 0.0);
+    append_comments(statistics_.text(), a.header);
+    statistics_.text() += "site_id,site,measure,geometric_mean,sigma_ln,p16,p50,p84\n";
   }
-  append_comments(s, a.header);
-  s += "site_id,site,measure,geometric_mean,sigma_ln,p16,p50,p84\n";
-  const auto nr = static_cast<std::size_t>(plan.realizations());
-  std::vector<std::vector<double>> block(nr);
-  std::vector<double> series(nr);
-  for (std::int64_t b = 0; b < plan.blocks(); ++b) {
-    for (std::size_t r = 0; r < nr; ++r)
-      block[r] = read_task(a, plan.task(static_cast<std::int64_t>(r) * plan.blocks() + b));
+
+  void write_block(std::int64_t b) {
+    const Plan& plan = *a_.plan;
+    for (std::size_t r = 0; r < block_.size(); ++r)
+      block_[r] = read_task(a_, plan.task(static_cast<std::int64_t>(r) * plan.blocks() + b));
     const Task first = plan.task(b);
-    std::vector<const double*> site_rows(nr);
-    for (int i = 0; i < first.count; ++i) {
-      const std::int64_t site = first.first_site + i;
-      if (a.gmpe) {
-        for (std::size_t r = 0; r < nr; ++r)
-          site_rows[r] = block[r].data() + static_cast<std::size_t>(i) * width;
-        a.gmpe->add_site(static_cast<std::size_t>(site), site_rows);
-      }
-      const Site& the_site = sites[static_cast<std::size_t>(site)];
-      const std::string lead = std::to_string(site) + "," + the_site.name;
-      std::string* f = geojson ? &features->text() : nullptr;
-      if (f) {
-        const geo::LonLat& p = (*a.lonlat)[static_cast<std::size_t>(site)];
-        *f += site == 0 ? "" : ",\n";
-        *f += "{\"type\": \"Feature\", \"geometry\": {\"type\": \"Point\", \"coordinates\": [";
-        append_degrees(*f, p.lon);
-        *f += ", ";
-        append_degrees(*f, p.lat);
-        *f += "]}, \"properties\": {\"site_id\": " + std::to_string(site) + ", \"site\": ";
-        json_string(*f, the_site.name);
-        *f += ", \"vs30\": ";
-        if (the_site.vs30)
-          append_shortest(*f, *the_site.vs30);
-        else
-          *f += "null";
-      }
-      for (std::size_t c = 0; c < factor.size(); ++c) {
-        // Intensities are logarithms of the JMA level already; their statistics follow from
-        // the level's.
-        if (columns[c].quantity == Quantity::intensity) continue;
-        for (std::size_t r = 0; r < nr; ++r)
-          series[r] = block[r][static_cast<std::size_t>(i) * width + c] * factor[c];
-        const Summary sum = summarize(series);
-        append_statistics_row(s, lead, column_heading(columns[c], a.scale), sum);
-        statistics.row_done();
-        if (f) {
-          const std::string heading = column_heading(columns[c], a.scale);
-          *f += ", ";
-          json_string(*f, heading + " median");
-          *f += ": ";
-          append_number(*f, sum.p50);
-          *f += ", ";
-          json_string(*f, heading + " sigma_ln");
-          *f += ": ";
-          if (sum.sigma_ln)
-            append_number(*f, *sum.sigma_ln);
-          else
-            *f += "null";
-        }
-        if (c == pga) medians.pga[static_cast<std::size_t>(site)] = sum.p50;
-        if (c == psa_1s) medians.psa_1s[static_cast<std::size_t>(site)] = sum.p50;
-      }
-      if (f) {
-        *f += "}}";
-        features->row_done();
-      }
+    for (int i = 0; i < first.count; ++i) write_site(i, first.first_site + i);
+  }
+
+  Medians finish() {
+    statistics_.commit();
+    features_.commit();
+    return std::move(medians_);
+  }
+
+ private:
+  // Site `site`, the i-th of the block.
+  void write_site(int i, std::int64_t site) {
+    const std::size_t row = static_cast<std::size_t>(i) * width_;
+    const auto at = static_cast<std::size_t>(site);
+    if (a_.gmpe) {
+      for (std::size_t r = 0; r < block_.size(); ++r) site_rows_[r] = block_[r].data() + row;
+      a_.gmpe->add_site(at, site_rows_);
     }
+    const Site& the_site = (*a_.sites)[at];
+    const std::string lead = std::to_string(site) + "," + the_site.name;
+    if (features_.on()) features_.begin(site, (*a_.lonlat)[at], the_site);
+    for (std::size_t c = 0; c < factor_.size(); ++c) {
+      // Intensities are logarithms of the JMA level already; their statistics follow from the
+      // level's.
+      if (columns_[c].quantity == Quantity::intensity) continue;
+      for (std::size_t r = 0; r < block_.size(); ++r) series_[r] = block_[r][row + c] * factor_[c];
+      const Summary sum = summarize(series_);
+      const std::string heading = column_heading(columns_[c], a_.scale);
+      append_statistics_row(statistics_.text(), lead, heading, sum);
+      statistics_.row_done();
+      if (features_.on()) features_.add(heading, sum);
+      if (c == pga_) medians_.pga[at] = sum.p50;
+      if (c == psa_1s_) medians_.psa_1s[at] = sum.p50;
+    }
+    if (features_.on()) features_.end();
   }
-  statistics.commit();
-  if (features) {
-    features->text() += "\n]}\n";
-    features->commit();
-  }
-  return medians;
+
+  const Assembly& a_;
+  const std::vector<double>& factor_;
+  const std::vector<Column>& columns_;
+  std::size_t width_;  // values per site
+  std::size_t pga_, psa_1s_;
+  Table statistics_;
+  SiteFeatures features_;
+  std::vector<std::vector<double>> block_;  // per realization, the block's values
+  std::vector<double> series_;              // a site's measure over the realizations
+  std::vector<const double*> site_rows_;    // a site's row of each realization
+  Medians medians_;
+};
+
+Medians write_statistics(const Assembly& a, const std::vector<double>& factor) {
+  StatisticsWriter writer(a, factor);
+  for (std::int64_t b = 0; b < a.plan->blocks(); ++b) writer.write_block(b);
+  return writer.finish();
 }
 
 }  // namespace
@@ -401,23 +442,9 @@ std::string json_optional(const std::optional<double>& v) {
   return v ? json_number(*v) : std::string("null");
 }
 
-}  // namespace
-
-std::string run_json(const RunInfo& info) {
-  const Options& o = *info.options;
-  const ScenarioFacts& f = *info.facts;
-  std::string j = "{\n  \"program\": \"duvore-ensemble\",\n  \"version\": ";
-  json_string(j, info.version);
-  j += ",\n  \"revision\": ";
-  json_string(j, info.revision);
-  j += ",\n  \"input\": {\"file\": ";
-  json_string(j, info.input_name);
-  j += ", \"sha256\": ";
-  json_string(j, info.input_digest);
-  j += "},\n  \"scenario\": {\"subfaults\": " + std::to_string(f.subfaults) +
-       ", \"nom\": " + std::to_string(f.nom) + ", \"dom\": " + json_number(f.dom) +
-       ", \"moment_magnitude\": " + json_number(f.moment_magnitude) +
-       "},\n  \"sites\": {\"from\": ";
+// "sites": where they come from, the file or grid, the origin, the count.
+void append_sites(std::string& j, const RunInfo& info) {
+  j += "  \"sites\": {\"from\": ";
   json_string(j, info.sites_from);
   if (!info.sites_name.empty()) {
     j += ", \"file\": ";
@@ -444,6 +471,11 @@ std::string run_json(const RunInfo& info) {
     j += ", \"origin\": [" + json_number(info.origin->lon) + ", " + json_number(info.origin->lat) +
          "]";
   j += ", \"count\": " + std::to_string(info.site_count) + "},\n";
+}
+
+// The options' realizations and corrections, from "realizations" to "units".
+void append_corrections(std::string& j, const RunInfo& info) {
+  const Options& o = *info.options;
   j += "  \"options\": {\"realizations\": " + std::to_string(o.realizations) +
        ", \"first\": " + std::to_string(o.first) +
        ", \"free_surface\": " + (o.free_surface ? "true" : "false") + ", \"site\": ";
@@ -460,6 +492,10 @@ std::string run_json(const RunInfo& info) {
        ", \"lowpass\": " + json_optional(o.lowpass) + ", \"damping\": " + json_number(o.damping) +
        ", \"units\": ";
   json_string(j, o.units == wave::Units::m ? "m" : o.units == wave::Units::gal ? "gal" : "g");
+}
+
+// The rest of the options, from "gmpe" to the end of "options".
+void append_choices(std::string& j, const Options& o) {
   j += std::string(", \"gmpe\": ") + (o.gmpe ? "true" : "false") +
        ", \"vs30\": " + json_optional(o.vs30);
   if (!o.gmf_imts.empty() && o.gmf_imts_given) {
@@ -483,7 +519,12 @@ std::string run_json(const RunInfo& info) {
     j += ", \"waveform_motions\": ";
     json_string(j, waveform_motions_text(o.waveform_motions));
   }
-  j += "},\n  \"seeds\": {\"input\": {\"phase\": " + std::to_string(f.seeds.phase) +
+  j += "},\n";
+}
+
+// "seeds": the input file's, the draws of one realization and every realization's.
+void append_seeds(std::string& j, const Options& o, const ScenarioFacts& f) {
+  j += "  \"seeds\": {\"input\": {\"phase\": " + std::to_string(f.seeds.phase) +
        ", \"rupture\": " + std::to_string(f.seeds.rupture) +
        "}, \"draws_per_realization\": " + std::to_string(f.draws_per_realization) +
        ",\n    \"realizations\": [";
@@ -495,6 +536,27 @@ std::string run_json(const RunInfo& info) {
          "}";
   }
   j += "\n    ]\n  }\n}\n";
+}
+
+}  // namespace
+
+std::string run_json(const RunInfo& info) {
+  const ScenarioFacts& f = *info.facts;
+  std::string j = "{\n  \"program\": \"duvore-ensemble\",\n  \"version\": ";
+  json_string(j, info.version);
+  j += ",\n  \"revision\": ";
+  json_string(j, info.revision);
+  j += ",\n  \"input\": {\"file\": ";
+  json_string(j, info.input_name);
+  j += ", \"sha256\": ";
+  json_string(j, info.input_digest);
+  j += "},\n  \"scenario\": {\"subfaults\": " + std::to_string(f.subfaults) +
+       ", \"nom\": " + std::to_string(f.nom) + ", \"dom\": " + json_number(f.dom) +
+       ", \"moment_magnitude\": " + json_number(f.moment_magnitude) + "},\n";
+  append_sites(j, info);
+  append_corrections(j, info);
+  append_choices(j, *info.options);
+  append_seeds(j, *info.options, f);
   return j;
 }
 

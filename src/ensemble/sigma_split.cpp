@@ -135,54 +135,56 @@ void legend_line(double x, double y, const Series& s) {
   plptex(x + 0.07, y, 1, 0, 0, s.label);
 }
 
-}  // namespace
+const Series sigma_series[] = {
+    {&SigmaSplit::Row::sigma, 1, 1, 2.5, "sigma, ensemble"},
+    {&SigmaSplit::Row::tau, 2, 1, 2.5, "tau: between realiz."},
+    {&SigmaSplit::Row::phi, 3, 1, 2.5, "phi: within a realiz."},
+    {&SigmaSplit::Row::phi_ss, 4, 1, 1.5, "phi_SS: one site"},
+    {&SigmaSplit::Row::model_sigma, 1, 2, 1.5, "sigma, model"},
+    {&SigmaSplit::Row::model_tau, 2, 2, 1.5, "tau, model"},
+    {&SigmaSplit::Row::model_phi, 3, 2, 1.5, "phi, model"},
+};
 
-void plot_sigma(const std::string& path, const std::vector<SigmaSplit::Row>& rows,
-                const wave::Models& models, const std::string& title, const std::string& notes) {
-  fmtio::OutputFile file(path);
-  wave::Page page(sigma_plot_width, sigma_plot_height);
-  wave::page_heading(title, notes);
-  // The model that splits its sigma and predicts PSA; the rows of that model alone.
-  std::size_t chosen = 0;
-  for (const SigmaSplit::Row& r : rows)
-    if (r.measure.quantity == gmpe::Quantity::psa && std::isfinite(r.model_tau)) {
-      chosen = r.model;
-      break;
-    }
-  std::vector<const SigmaSplit::Row*> psa;
+// The rows of the model that splits its sigma and predicts PSA, and the plot's height.
+struct PlottedRows {
+  std::size_t chosen = 0;                                // the model
+  std::vector<const SigmaSplit::Row*> psa;               // over period
   const SigmaSplit::Row* peaks[2] = {nullptr, nullptr};  // PGA, PGV
   double ymax = 1.0;
-  for (const SigmaSplit::Row& r : rows) {
-    if (r.model != chosen) continue;
-    if (r.measure.quantity == gmpe::Quantity::psa)
-      psa.push_back(&r);
-    else
-      peaks[r.measure.quantity == gmpe::Quantity::pga ? 0 : 1] = &r;
-    for (double v : {r.sigma, r.model_sigma, r.phi, r.tau})
-      if (std::isfinite(v)) ymax = std::max(ymax, v);
-  }
-  ymax = std::ceil(ymax * 1.1 * 5) / 5;
-  const Series series[] = {
-      {&SigmaSplit::Row::sigma, 1, 1, 2.5, "sigma, ensemble"},
-      {&SigmaSplit::Row::tau, 2, 1, 2.5, "tau: between realiz."},
-      {&SigmaSplit::Row::phi, 3, 1, 2.5, "phi: within a realiz."},
-      {&SigmaSplit::Row::phi_ss, 4, 1, 1.5, "phi_SS: one site"},
-      {&SigmaSplit::Row::model_sigma, 1, 2, 1.5, "sigma, model"},
-      {&SigmaSplit::Row::model_tau, 2, 2, 1.5, "tau, model"},
-      {&SigmaSplit::Row::model_phi, 3, 2, 1.5, "phi, model"},
-  };
+};
 
-  // Left: PSA over period.
+PlottedRows plotted_rows(const std::vector<SigmaSplit::Row>& rows) {
+  PlottedRows p;
+  for (const SigmaSplit::Row& r : rows)
+    if (r.measure.quantity == gmpe::Quantity::psa && std::isfinite(r.model_tau)) {
+      p.chosen = r.model;
+      break;
+    }
+  for (const SigmaSplit::Row& r : rows) {
+    if (r.model != p.chosen) continue;
+    if (r.measure.quantity == gmpe::Quantity::psa)
+      p.psa.push_back(&r);
+    else
+      p.peaks[r.measure.quantity == gmpe::Quantity::pga ? 0 : 1] = &r;
+    for (double v : {r.sigma, r.model_sigma, r.phi, r.tau})
+      if (std::isfinite(v)) p.ymax = std::max(p.ymax, v);
+  }
+  p.ymax = std::ceil(p.ymax * 1.1 * 5) / 5;
+  return p;
+}
+
+// Left: PSA over period.
+void draw_psa_sigma(const PlottedRows& p, const wave::Models& models) {
   plvpor(0.07, 0.60, 0.10, 0.86);
   plcol0(1);
-  plwind(-2, 1, 0, ymax);
+  plwind(-2, 1, 0, p.ymax);
   plbox("bcgnstl", 0, 0, "bcgnstv", 0, 0);
   const std::string psa_title =
-      "PSA (RotD50), " + (models.empty() ? std::string() : models[chosen]->name());
+      "PSA (RotD50), " + (models.empty() ? std::string() : models[p.chosen]->name());
   pllab("period (s)", "standard deviation of ln", psa_title.c_str());
-  for (const Series& s : series) {
+  for (const Series& s : sigma_series) {
     std::vector<double> x, y;
-    for (const SigmaSplit::Row* r : psa)
+    for (const SigmaSplit::Row* r : p.psa)
       if (std::isfinite(r->*s.field)) {
         x.push_back(std::log10(r->measure.period));
         y.push_back(r->*s.field);
@@ -195,19 +197,21 @@ void plot_sigma(const std::string& path, const std::vector<SigmaSplit::Row>& row
     plwidth(1);
     pllsty(1);
   }
+}
 
-  // Middle: PGA and PGV, the ensemble's as dots, the model's as dashes.
+// Middle: PGA and PGV, the ensemble's as dots, the model's as dashes.
+void draw_peak_sigma(const PlottedRows& p) {
   plvpor(0.65, 0.77, 0.10, 0.86);
   plcol0(1);
-  plwind(0.4, 2.6, 0, ymax);
+  plwind(0.4, 2.6, 0, p.ymax);
   plbox("bc", 0, 0, "bcgnstv", 0, 0);
   pllab("", "", "PGA and PGV");
   plmtex("b", 1.5, 0.273, 0.5, "PGA");
   plmtex("b", 1.5, 0.727, 0.5, "PGV");
   for (int q = 0; q < 2; ++q) {
-    if (peaks[q] == nullptr) continue;
-    for (const Series& s : series) {
-      const double v = peaks[q]->*s.field;
+    if (p.peaks[q] == nullptr) continue;
+    for (const Series& s : sigma_series) {
+      const double v = p.peaks[q]->*s.field;
       if (!std::isfinite(v)) continue;
       plcol0(s.colour);
       PLFLT x = 1 + q, y = v;
@@ -222,20 +226,35 @@ void plot_sigma(const std::string& path, const std::vector<SigmaSplit::Row>& row
       }
     }
   }
+}
 
-  // The legend, outside the data.
+// The legend, outside the data.
+void draw_sigma_legend() {
   plvpor(0.79, 0.99, 0.10, 0.86);
   plwind(0, 1, 0, 1);
   plcol0(1);
   plschr(0, 0.55);
-  const std::size_t n = std::size(series);
+  const std::size_t n = std::size(sigma_series);
   for (std::size_t i = 0; i < n; ++i)
-    legend_line(0.02, 0.95 - 0.05 * static_cast<double>(i), series[i]);
+    legend_line(0.02, 0.95 - 0.05 * static_cast<double>(i), sigma_series[i]);
   plcol0(5);
   const double below = 0.95 - 0.05 * static_cast<double>(n);
   plptex(0.02, below, 1, 0, 0, "PGA, PGV: dots the ensemble,");
   plptex(0.02, below - 0.035, 1, 0, 0, "dashes the model");
   plschr(0, 0.62);
+}
+
+}  // namespace
+
+void plot_sigma(const std::string& path, const std::vector<SigmaSplit::Row>& rows,
+                const wave::Models& models, const std::string& title, const std::string& notes) {
+  fmtio::OutputFile file(path);
+  wave::Page page(sigma_plot_width, sigma_plot_height);
+  wave::page_heading(title, notes);
+  const PlottedRows p = plotted_rows(rows);
+  draw_psa_sigma(p, models);
+  draw_peak_sigma(p);
+  draw_sigma_legend();
   page.finish(file);
 }
 

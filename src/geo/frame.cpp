@@ -22,10 +22,13 @@ std::string shortest(double v) {
   return std::string(buf, ec == std::errc() ? end : buf);
 }
 
+// The distance in km with one decimal, as "%.1f km" of printf writes it.
 std::string km(double metres) {
-  char buf[48];
-  std::snprintf(buf, sizeof buf, "%.1f km", metres / 1000);
-  return buf;
+  std::string text(320, '\0');  // room for any double in fixed notation with one decimal
+  const auto [end, ec] = std::to_chars(text.data(), text.data() + text.size(), metres / 1000,
+                                       std::chars_format::fixed, 1);
+  text.resize(ec == std::errc() ? static_cast<std::size_t>(end - text.data()) : 0);
+  return text + " km";
 }
 
 }  // namespace

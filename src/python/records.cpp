@@ -1,10 +1,10 @@
 #include <cmath>
 #include <exception>
 #include <filesystem>
-#include <fstream>
 #include <mutex>
 #include <sstream>
 
+#include "fmtio/whole_file.h"
 #include "model/parallel.h"
 #include "python/simulation.h"
 #include "wave/corrections.h"
@@ -126,15 +126,6 @@ PyMeasures measures_of(const PyRecords& r, const std::optional<std::vector<doubl
   return out;
 }
 
-// The whole file, or nullopt when it cannot be opened.
-std::optional<std::string> read_whole(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 PySpectra read_result(const std::string& path, const std::optional<std::string>& sign_arg) {
   std::optional<wave::SignConvention> sign;
   if (sign_arg) {
@@ -155,7 +146,7 @@ PySpectra read_result(const std::string& path, const std::optional<std::string>&
     // The run listing beside the result file, as duvore-wave reads it: the sign convention
     // (unless given) and the exact time step.
     const fs::path listing = fs::path(path).parent_path() / "fort.10";
-    const std::optional<std::string> text = read_whole(listing);
+    const std::optional<std::string> text = fmtio::read_whole_file(listing);
     std::optional<wave::ListingGrid> grid;
     if (text) {
       std::istringstream in(*text);
@@ -231,9 +222,10 @@ py::array_t<double> per_period(
   return a;
 }
 
-}  // namespace
+using PM = wave::PointMeasures;
+using MeasuresClass = py::class_<PyMeasures>;
 
-void bind_records(py::module_& m) {
+void bind_records_class(py::module_& m) {
   py::class_<PyRecords>(m, "Records", R"(Time histories of every point, as duvore-wave makes them.
 
 acc (m/s^2), vel (m/s), disp (m) and jma (the acceleration through the JMA intensity filter,
@@ -269,22 +261,17 @@ m/s^2): float arrays (samples, points, 3), components x, y, z; time (s). Read-on
                std::to_string(r.grid.n) + " samples of " + std::to_string(r.grid.dt) + " s; " +
                r.corrections + ">";
       });
+}
 
-  using PM = wave::PointMeasures;
-  py::class_<PyMeasures>(m, "Measures",
-                         R"(Intensity measures of every point, as duvore-wave computes them.
-
-Peaks (points, 3) for x, y, z and RotD50/RotD100 of the horizontal pair (points,): pga (m/s^2),
-pgv (m/s), pgd (m). Response spectra at `periods` (s) with `damping`: psa (periods, points, 3)
-and psa_rotd50, psa_rotd100 (periods, points), m/s^2. JMA: jma_level (cm/s^2), jma_intensity
-(2 log10(a) + 0.94), jma_reported (as the agency reports it) (points,), jma_class (list).)")
-      .def_property_readonly(
-          "pga",
-          [](const PyMeasures& m) {
-            return per_point(
-                m, [](const PM& p, int c) { return p.pga[c]; }, true);
-          },
-          "PGA of x, y, z (points, 3), m/s^2.")
+// PGA, PGV, PGD of each component.
+void add_peaks(MeasuresClass& cls) {
+  cls.def_property_readonly(
+         "pga",
+         [](const PyMeasures& m) {
+           return per_point(
+               m, [](const PM& p, int c) { return p.pga[c]; }, true);
+         },
+         "PGA of x, y, z (points, 3), m/s^2.")
       .def_property_readonly(
           "pgv",
           [](const PyMeasures& m) {
@@ -298,14 +285,18 @@ and psa_rotd50, psa_rotd100 (periods, points), m/s^2. JMA: jma_level (cm/s^2), j
             return per_point(
                 m, [](const PM& p, int c) { return p.pgd[c]; }, true);
           },
-          "PGD of x, y, z (points, 3), m.")
-      .def_property_readonly(
-          "pga_rotd50",
-          [](const PyMeasures& m) {
-            return per_point(
-                m, [](const PM& p, int) { return p.pga_rotd.rotd50; }, false);
-          },
-          "RotD50 of PGA (points,), m/s^2.")
+          "PGD of x, y, z (points, 3), m.");
+}
+
+// RotD50 and RotD100 of the peaks.
+void add_peak_rotds(MeasuresClass& cls) {
+  cls.def_property_readonly(
+         "pga_rotd50",
+         [](const PyMeasures& m) {
+           return per_point(
+               m, [](const PM& p, int) { return p.pga_rotd.rotd50; }, false);
+         },
+         "RotD50 of PGA (points,), m/s^2.")
       .def_property_readonly(
           "pga_rotd100",
           [](const PyMeasures& m) {
@@ -340,13 +331,17 @@ and psa_rotd50, psa_rotd100 (periods, points), m/s^2. JMA: jma_level (cm/s^2), j
             return per_point(
                 m, [](const PM& p, int) { return p.pgd_rotd.rotd100; }, false);
           },
-          "RotD100 of PGD (points,), m.")
-      .def_property_readonly(
-          "periods",
-          [](const PyMeasures& m) {
-            return m.points.empty() ? std::vector<double>() : m.points.front().periods;
-          },
-          "Periods of the response spectra (s).")
+          "RotD100 of PGD (points,), m.");
+}
+
+// The response spectra and their periods.
+void add_response_spectra(MeasuresClass& cls) {
+  cls.def_property_readonly(
+         "periods",
+         [](const PyMeasures& m) {
+           return m.points.empty() ? std::vector<double>() : m.points.front().periods;
+         },
+         "Periods of the response spectra (s).")
       .def_property_readonly(
           "psa",
           [](const PyMeasures& m) {
@@ -367,14 +362,18 @@ and psa_rotd50, psa_rotd100 (periods, points), m/s^2. JMA: jma_level (cm/s^2), j
             return per_period(
                 m, [](const PM& p, std::size_t k, int) { return p.psa_rotd[k].rotd100; }, false);
           },
-          "RotD100 of PSA (periods, points), m/s^2.")
-      .def_property_readonly(
-          "jma_level",
-          [](const PyMeasures& m) {
-            return per_point(
-                m, [](const PM& p, int) { return p.jma_level; }, false);
-          },
-          "The level the filtered vector sum exceeds for 0.3 s (points,), cm/s^2.")
+          "RotD100 of PSA (periods, points), m/s^2.");
+}
+
+// The JMA instrumental intensity.
+void add_jma(MeasuresClass& cls) {
+  cls.def_property_readonly(
+         "jma_level",
+         [](const PyMeasures& m) {
+           return per_point(
+               m, [](const PM& p, int) { return p.jma_level; }, false);
+         },
+         "The level the filtered vector sum exceeds for 0.3 s (points,), cm/s^2.")
       .def_property_readonly(
           "jma_intensity",
           [](const PyMeasures& m) {
@@ -397,7 +396,23 @@ and psa_rotd50, psa_rotd100 (periods, points), m/s^2. JMA: jma_level (cm/s^2), j
             return c;
           },
           "JMA intensity class per point (\"0\" ... \"7\", \"5-\", \"5+\", ...).");
+}
 
+void bind_measures_class(py::module_& m) {
+  MeasuresClass cls(m, "Measures",
+                    R"(Intensity measures of every point, as duvore-wave computes them.
+
+Peaks (points, 3) for x, y, z and RotD50/RotD100 of the horizontal pair (points,): pga (m/s^2),
+pgv (m/s), pgd (m). Response spectra at `periods` (s) with `damping`: psa (periods, points, 3)
+and psa_rotd50, psa_rotd100 (periods, points), m/s^2. JMA: jma_level (cm/s^2), jma_intensity
+(2 log10(a) + 0.94), jma_reported (as the agency reports it) (points,), jma_class (list).)");
+  add_peaks(cls);
+  add_peak_rotds(cls);
+  add_response_spectra(cls);
+  add_jma(cls);
+}
+
+void bind_record_functions(py::module_& m) {
   m.def("records", &records_of, py::arg("spectra"), py::arg("dt") = py::none(), py::kw_only(),
         py::arg("free_surface") = false, py::arg("site") = py::none(),
         py::arg("kappa") = py::none(), py::arg("highpass") = py::none(),
@@ -428,6 +443,14 @@ The sign convention of its imaginary parts comes from the run listing fort.10 be
 from sign ("changed" or "unchanged"); the exact time step from the listing (without one, the
 step the file's six decimals of dom allow, rounded). Returns Spectra in the ordinary
 convention. Raises InputError for a missing or malformed file, with the place.)");
+}
+
+}  // namespace
+
+void bind_records(py::module_& m) {
+  bind_records_class(m);
+  bind_measures_class(m);
+  bind_record_functions(m);
 }
 
 }  // namespace duvore::python

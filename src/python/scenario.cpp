@@ -149,14 +149,13 @@ std::vector<Point> points_of(const PyScenario& s, const py::object& points) {
   return out;
 }
 
-void bind_scenario(py::module_& m) {
-  py::class_<PyScenario>(
-      m, "Scenario",
-      R"(A scenario read from an input file of duvore2013, with its fault model built.
+namespace {
 
-Read one with duvore.read_scenario(path). Lengths are in m, times in s, angles in degrees,
-frequencies in Hz. The scenario is not changed by any function; with_seeds gives a new one.)")
-      .def_readonly("path", &PyScenario::path, "The input file it was read from.")
+using ScenarioClass = py::class_<PyScenario>;
+
+// The file, the magnitude and moment, the fault, its sub-faults and the medium.
+void add_source_properties(ScenarioClass& cls) {
+  cls.def_readonly("path", &PyScenario::path, "The input file it was read from.")
       .def_property_readonly(
           "mw", [](const PyScenario& s) { return s.scenario.model.smjmw.smw; },
           "Moment magnitude of the whole fault (Hanks and Kanamori, 1979), as the listing "
@@ -177,9 +176,13 @@ frequencies in Hz. The scenario is not changed by any function; with_seeds gives
           "(m), rupture_time (s, the total delay with its random perturbation).")
       .def_property_readonly("medium", &medium_of,
                              "The medium as a dict: density (g/cm3), vp (m/s), qp, fp, vs (m/s), "
-                             "qs, fs (Q(f) = max(Q0, Q0 f^n)).")
-      .def_property_readonly("frequencies", &frequencies_of,
-                             "The frequencies of the spectra (Hz): k dom / (2 pi), k = 1 ... nom.")
+                             "qs, fs (Q(f) = max(Q0, Q0 f^n)).");
+}
+
+// The frequencies, the time grid and the observation points.
+void add_grid_properties(ScenarioClass& cls) {
+  cls.def_property_readonly("frequencies", &frequencies_of,
+                            "The frequencies of the spectra (Hz): k dom / (2 pi), k = 1 ... nom.")
       .def_property_readonly(
           "dom", [](const PyScenario& s) { return s.scenario.model.freq.dom; },
           "Angular-frequency step (rad/s).")
@@ -193,14 +196,18 @@ frequencies in Hz. The scenario is not changed by any function; with_seeds gives
           "Number of time samples.")
       .def_property_readonly("points", &points_array,
                              "The observation points of the input file, shape (nob, 3): x, y, "
-                             "z (m, z depth positive downward).")
-      .def_property_readonly(
-          "seeds",
-          [](const PyScenario& s) {
-            return py::make_tuple(s.scenario.model.nboore.iseed, s.scenario.fault.idumdtime);
-          },
-          "(phase, rupture): the states of the two random streams (the phases of the source "
-          "functions, the rupture-time perturbations).")
+                             "z (m, z depth positive downward).");
+}
+
+// The random streams' states, the sign flag, with_seeds and the text form.
+void add_seed_properties(ScenarioClass& cls) {
+  cls.def_property_readonly(
+         "seeds",
+         [](const PyScenario& s) {
+           return py::make_tuple(s.scenario.model.nboore.iseed, s.scenario.fault.idumdtime);
+         },
+         "(phase, rupture): the states of the two random streams (the phases of the source "
+         "functions, the rupture-time perturbations).")
       .def_property_readonly(
           "sign_changed", [](const PyScenario& s) { return s.scenario.model.sign.isign == 1; },
           "Whether the program writes the imaginary parts of the result file with their signs "
@@ -218,7 +225,9 @@ stop on the new rupture times.)")
                std::to_string(m.iflt.nf) + " sub-faults, nom " + std::to_string(m.freq.nom) + ", " +
                std::to_string(m.obs.nob) + " observation points>";
       });
+}
 
+void bind_scenario_functions(py::module_& m) {
   m.def("read_scenario", &read, py::arg("path"),
         R"(Reads and checks an input file of duvore2013 with the program's reading rules.
 
@@ -235,6 +244,20 @@ Realization 0 is the input file's; realization r starts both streams r times the
 realization further on, so realizations share no random number. Use them with
 scenario.with_seeds(*duvore.realization_seeds(scenario, r)). Raises IndexError beyond the
 generator's period.)");
+}
+
+}  // namespace
+
+void bind_scenario(py::module_& m) {
+  ScenarioClass cls(m, "Scenario",
+                    R"(A scenario read from an input file of duvore2013, with its fault model built.
+
+Read one with duvore.read_scenario(path). Lengths are in m, times in s, angles in degrees,
+frequencies in Hz. The scenario is not changed by any function; with_seeds gives a new one.)");
+  add_source_properties(cls);
+  add_grid_properties(cls);
+  add_seed_properties(cls);
+  bind_scenario_functions(m);
 }
 
 }  // namespace duvore::python

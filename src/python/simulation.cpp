@@ -157,7 +157,9 @@ wave::ResultSpectra PySpectra::result_spectra() const {
   return r;
 }
 
-void bind_simulation(py::module_& m) {
+namespace {
+
+void bind_sources_class(py::module_& m) {
   py::class_<PySources>(m, "SourceFunctions", R"(Both sets of source functions of every sub-fault.
 
 spectra: complex array (nom + 1, sub-faults, 2), the spectrum of set 1 and 2 at angular
@@ -198,7 +200,9 @@ normalised moment rate) at t = i dt. Both are read-only views.)")
             return t;
           },
           "Times of the series (s).");
+}
 
+void bind_spectra_class(py::module_& m) {
   py::class_<PySpectra>(m, "Spectra", R"(Three-component acceleration spectra at a list of points.
 
 values: complex array (nom, points, 3), read-only: point i, component x, y, z (z depth,
@@ -237,7 +241,9 @@ Spectra(values, dom, dt) makes one from an array of that shape.)")
         return "<duvore.Spectra: " + std::to_string(s.nom()) + " frequencies, " +
                std::to_string(s.npoints()) + " points; " + s.source + ">";
       });
+}
 
+void bind_simulation_functions(py::module_& m) {
   m.def("source_functions", &sources_of, py::arg("scenario"), py::arg("point") = py::none(),
         py::arg("progress") = py::none(),
         R"(Both sets of source functions of every sub-fault, with the scenario's phase seed.
@@ -267,6 +273,14 @@ progress(stage, done, total), stage "source functions" or "spectra" (frequencies
 Computes on the program's threads (OMP_NUM_THREADS) with the GIL released; values that are not
 finite (input at the edge of the range of a double) are returned as they are, where the
 program stops.)");
+}
+
+}  // namespace
+
+void bind_simulation(py::module_& m) {
+  bind_sources_class(m);
+  bind_spectra_class(m);
+  bind_simulation_functions(m);
 }
 
 }  // namespace duvore::python

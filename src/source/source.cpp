@@ -118,10 +118,9 @@ SatoEnvelope shared_sato_envelope(const Model& m, double element_smj, const Poin
   return sato_envelope(where.magnitude, where.xxdis, m.time.dt, m.ntime.nt, m.nboore.niter);
 }
 
-SourceFunctions source_functions(const Model& m, const SatoEnvelope& sato, std::int32_t iseed,
-                                 const SourceProgress& progress, SourceDetails* details) {
-  fmtio::SilentTranscript silent;
-  check_source_functions(silent, m);
+namespace {
+
+Grid grid_of(const Model& m) {
   Grid g;
   g.nt = m.ntime.nt;
   g.dt = m.time.dt;
@@ -132,31 +131,31 @@ SourceFunctions source_functions(const Model& m, const SatoEnvelope& sato, std::
   g.niter = m.nboore.niter;
   g.nef = m.iflt.nef;
   g.fphase = m.radiation.fphase;
-  const int nf = m.iflt.nf;
-  const bool same_phases = m.nboore.isame < 0;
-  // In same-phase mode only sub-fault 1 is computed; the others copy it.
-  const int ncomputed = same_phases ? std::min(nf, 1) : nf;
-  const Fft fft(g.nfast);
-  SourceFunctions a;
-  a.allocate_sources(g.nom, nf);
+  return g;
+}
 
-  // The Sato envelope depends on no sub-fault, so one serves every sub-fault.
-  const std::vector<double> sato_env = over_series(sato.sato, g.nfast);
-  const std::vector<double> sato_root = over_series(sato.saton, g.nfast);
-
-  // Each computed sub-fault draws 2 (nom + 1) phases, sub-faults in order, set 1 before set 2.
-  // The state at the start of every sub-fault is the initial state advanced by the draws of
-  // the sub-faults before it (ran0_skip, without making them), so that the sub-faults can be
-  // computed in any order and on any thread with the same numbers.
-  const auto per_subfault = static_cast<std::uint64_t>(2) * (static_cast<std::uint64_t>(g.nom) + 1);
+// Each computed sub-fault draws 2 (nom + 1) phases, sub-faults in order, set 1 before set 2.
+// The state at the start of every sub-fault is the initial state advanced by the draws of the
+// sub-faults before it (ran0_skip, without making them), so that the sub-faults can be computed
+// in any order and on any thread with the same numbers. iseed is left after all the draws.
+std::vector<std::int32_t> subfault_seeds(std::int32_t& iseed, int ncomputed, int nom) {
+  const auto per_subfault = static_cast<std::uint64_t>(2) * (static_cast<std::uint64_t>(nom) + 1);
   std::vector<std::int32_t> seeds(static_cast<std::size_t>(ncomputed));
   for (std::size_t c = 0; c < seeds.size(); ++c) seeds[c] = ran0_skip(iseed, c * per_subfault);
   iseed = ran0_skip(iseed, seeds.size() * per_subfault);
+  return seeds;
+}
 
-  std::vector<PhaseRecord> phases(ncomputed > 0 ? static_cast<std::size_t>(g.nom) + 1 : 0);
-  // Progress is reported in sub-fault order as the sub-faults complete: a sub-fault waits to
-  // be reported until every earlier one has finished.
-  std::vector<char> finished(static_cast<std::size_t>(ncomputed), 0);
+// The computed sub-faults on the threads. Progress is reported in sub-fault order as the
+// sub-faults complete: a sub-fault waits to be reported until every earlier one has finished.
+// The first failure (of a sub-fault or of the progress callback) is rethrown here.
+void compute_subfaults(const Model& m, const Grid& g, const std::vector<std::int32_t>& seeds,
+                       const std::vector<double>& sato_env, const std::vector<double>& sato_root,
+                       const SourceProgress& progress, SourceFunctions& a,
+                       std::vector<PhaseRecord>& phases) {
+  const Fft fft(g.nfast);
+  const auto ncomputed = static_cast<int>(seeds.size());
+  std::vector<char> finished(seeds.size(), 0);
   int next_to_report = 0;
   std::exception_ptr failure;
   DUVORE_OMP("omp parallel") {
@@ -186,6 +185,43 @@ SourceFunctions source_functions(const Model& m, const SatoEnvelope& sato, std::
     }
   }
   if (failure) std::rethrow_exception(failure);
+}
+
+// The side files show the envelope and the theoretical spectrum of the last computed sub-fault.
+void fill_details(const Model& m, const Grid& g, int ncomputed, std::int32_t iseed,
+                  std::vector<PhaseRecord> phases, SourceDetails& details) {
+  details.computed = ncomputed;
+  details.iseed = iseed;
+  details.phases = std::move(phases);
+  details.bos.assign(static_cast<std::size_t>(g.nom) + 1, 0.0);
+  details.boore = BooreWindow{};
+  if (ncomputed > 0) {
+    const int last = ncomputed - 1;
+    details.boore = window_of(m, last, g.dt, g.nt, g.niter);
+    if (!undefined_source(m, last))
+      theory_spectrum(shape_of(m, last), g.dom, g.nom, details.bos.data());
+  }
+}
+
+}  // namespace
+
+SourceFunctions source_functions(const Model& m, const SatoEnvelope& sato, std::int32_t iseed,
+                                 const SourceProgress& progress, SourceDetails* details) {
+  fmtio::SilentTranscript silent;
+  check_source_functions(silent, m);
+  const Grid g = grid_of(m);
+  const int nf = m.iflt.nf;
+  // In same-phase mode only sub-fault 1 is computed; the others copy it.
+  const int ncomputed = m.nboore.isame < 0 ? std::min(nf, 1) : nf;
+  SourceFunctions a;
+  a.allocate_sources(g.nom, nf);
+
+  // The Sato envelope depends on no sub-fault, so one serves every sub-fault.
+  const std::vector<double> sato_env = over_series(sato.sato, g.nfast);
+  const std::vector<double> sato_root = over_series(sato.saton, g.nfast);
+  const std::vector<std::int32_t> seeds = subfault_seeds(iseed, ncomputed, g.nom);
+  std::vector<PhaseRecord> phases(ncomputed > 0 ? static_cast<std::size_t>(g.nom) + 1 : 0);
+  compute_subfaults(m, g, seeds, sato_env, sato_root, progress, a, phases);
 
   for (int is = ncomputed; is < nf; ++is) {
     if (progress) progress(is, false);
@@ -194,22 +230,7 @@ SourceFunctions source_functions(const Model& m, const SatoEnvelope& sato, std::
       std::copy_n(a.frate.column(0, set), g.nom + 1, a.frate.column(is, set));
     }
   }
-
-  if (details) {
-    details->computed = ncomputed;
-    details->iseed = iseed;
-    details->phases = std::move(phases);
-    details->bos.assign(static_cast<std::size_t>(g.nom) + 1, 0.0);
-    details->boore = BooreWindow{};
-    // The side files show the envelope and the theoretical spectrum of the last computed
-    // sub-fault.
-    if (ncomputed > 0) {
-      const int last = ncomputed - 1;
-      details->boore = window_of(m, last, g.dt, g.nt, g.niter);
-      if (!undefined_source(m, last))
-        theory_spectrum(shape_of(m, last), g.dom, g.nom, details->bos.data());
-    }
-  }
+  if (details) fill_details(m, g, ncomputed, iseed, std::move(phases), *details);
   return a;
 }
 

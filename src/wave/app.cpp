@@ -4,7 +4,6 @@
 #include <chrono>
 #include <cmath>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 
 #include "core/simulation.h"
@@ -13,6 +12,7 @@
 #include "fmtio/printable.h"
 #include "fmtio/printf.h"
 #include "fmtio/stop.h"
+#include "fmtio/whole_file.h"
 #include "gmpe/model.h"
 #include "wave/comparison.h"
 #include "wave/corrections.h"
@@ -160,15 +160,6 @@ std::string input_path(const Options& options) {
 }
 
 namespace {
-
-// The whole file, or nullopt when it cannot be opened.
-std::optional<std::string> read_whole(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 // The scenario, read as the program reads it; its errors and stops become the tool's.
 Scenario read_input(const std::string& path, std::ostream& warnings) {
@@ -420,7 +411,6 @@ void write_exchange_files(const Options& options, const RunText& t, const Correc
   }
 }
 
-// Every output of one observation point: its table, exchange files and plot.
 // "lon 137.05, lat 35.05" to six decimals (0.1 m).
 std::string lonlat_text(const geo::LonLat& p) {
   return fmtio::printf_string("lon %.6f, lat %.6f", p.lon, p.lat);
@@ -441,7 +431,8 @@ void write_points(const Options& options, const RunText& t, const GmpeScenario& 
   write_output(dir / "points.csv", text);
 }
 
-// `where`: " at lon ..., lat ..." with --origin, else empty.
+// Every output of one observation point: its table, exchange files and plot. `where`:
+// " at lon ..., lat ..." with --origin, else empty.
 void write_point(const Options& options, const RunText& t, const Corrections& corrections,
                  const Motion& m, int point, double dt, const UnitScale& scale, const fs::path& dir,
                  const std::string& where) {
@@ -481,57 +472,60 @@ void write_summary(const Options& options, const RunText& t,
                 "response spectra (" + options.result_file + ")", t.notes);
 }
 
-}  // namespace
+// The sign convention and the exact time step, from the options or the run listing fort.10
+// beside the result file.
+struct ListingFacts {
+  SignChoice sign;
+  TimeStep step;
+};
 
-void run_wave(const Options& options, std::ostream& out) { run_wave(options, out, out); }
-
-void run_wave(const Options& options, std::ostream& out, std::ostream& warnings) {
-  const ResultSpectra r = read_result_file(options.result_file);
-  refuse_replacing_inputs(options, r.nob);
+ListingFacts read_listing_facts(const Options& options, const ResultSpectra& r) {
   const fs::path listing = fs::path(options.result_file).parent_path() / "fort.10";
-  const std::optional<std::string> listing_text = read_whole(listing);
+  const std::optional<std::string> listing_text = fmtio::read_whole_file(listing);
   const SignChoice sign = decide_sign(options, listing, listing_text);
   std::optional<ListingGrid> listing_grid;
   if (listing_text) {
     std::istringstream in(*listing_text);
     listing_grid = read_listing_grid(in, listing.string());
   }
-  const TimeStep step = exact_time_step(r, listing_grid);
+  return {sign, exact_time_step(r, listing_grid)};
+}
 
-  std::optional<double> site_vs30;
-  const Corrections corrections = build_corrections(options, site_vs30);
-  const std::optional<GmpeScenario> scenario = read_run_scenario(options, r.nob, warnings);
-  // The points on the Earth (--origin).
+// The points on the Earth (--origin), each checked to lie in the frame's range; empty without
+// --origin.
+std::vector<geo::LonLat> points_on_earth(const Options& options,
+                                         const std::optional<GmpeScenario>& scenario) {
   std::vector<geo::LonLat> lonlat;
-  if (options.origin) {
-    const geo::Frame frame(*options.origin);
-    for (std::size_t i = 0; i < scenario->points.size(); ++i) {
-      const gmpe::Point& p = scenario->points[i];
-      try {
-        frame.check_in_range({p.x, p.y},
-                             input_path(options) + ": observation point " + std::to_string(i + 1));
-      } catch (const geo::GeoError& e) {
-        throw WaveError(e.what());
-      }
-      lonlat.push_back(frame.to_lonlat({p.x, p.y}));
+  if (!options.origin) return lonlat;
+  const geo::Frame frame(*options.origin);
+  for (std::size_t i = 0; i < scenario->points.size(); ++i) {
+    const gmpe::Point& p = scenario->points[i];
+    try {
+      frame.check_in_range({p.x, p.y},
+                           input_path(options) + ": observation point " + std::to_string(i + 1));
+    } catch (const geo::GeoError& e) {
+      throw WaveError(e.what());
     }
+    lonlat.push_back(frame.to_lonlat({p.x, p.y}));
   }
-  warn_about_corrections(options, scenario, 1 / (2 * step.dt), warnings);
-  const fs::path dir = make_output_folder(options);
+  return lonlat;
+}
 
-  const RecordSynthesis synthesis(r.nom, step.dt, corrections);
-  const UnitScale scale = unit_scale(options.units);
-  const RunText t = run_text(options, r, step, sign, corrections, synthesis, scale);
-  out << t.header[0] << "\n  " << t.header[1] << "\n  " << t.header[2] << "\n  " << t.header[3]
-      << "\n";
+// Every point in turn: its records and measures, its files and its console line. The numbers of
+// the points whose motion does not start at rest are appended to `moving`.
+std::vector<PointMeasures> measure_points(const Options& options, const ResultSpectra& r,
+                                          SignConvention sign, const RecordSynthesis& synthesis,
+                                          const RunText& t, const Corrections& corrections,
+                                          const UnitScale& scale, const fs::path& dir,
+                                          const std::vector<geo::LonLat>& lonlat,
+                                          std::string& moving, std::ostream& out) {
   const std::vector<double> periods = standard_periods();
   std::vector<PointMeasures> measures;
   measures.reserve(r.nob);
-  std::string moving;  // points whose velocity or displacement is not at rest at t = 0
   const auto start = std::chrono::steady_clock::now();
   for (int iob = 0; iob < r.nob; ++iob) {
     const int point = iob + 1;
-    const Motion m = synthesis.motion(point_spectra(r, iob, sign.sign, {}));
+    const Motion m = synthesis.motion(point_spectra(r, iob, sign, {}));
     measures.push_back(measure_point(m, periods, options.damping));
     if (!starts_at_rest(m)) moving += (moving.empty() ? "" : ", ") + std::to_string(point);
     write_point(options, t, corrections, m, point, synthesis.grid().dt, scale, dir,
@@ -541,6 +535,55 @@ void run_wave(const Options& options, std::ostream& out, std::ostream& warnings)
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     out << progress_line(point, r.nob, measures.back(), scale, elapsed) << std::flush;
   }
+  return measures;
+}
+
+// The warning on points whose motion does not start at rest (`moving`: their numbers), with
+// what to do about it.
+void warn_not_at_rest(const std::string& moving, const Corrections& corrections,
+                      std::ostream& warnings) {
+  if (moving.empty()) return;
+  warnings << "duvore-wave: warning: the motion does not start at rest at point(s) " << moving
+           << " (velocity or displacement at t = 0 above 5 % of its peak): the corrected "
+              "acceleration is not quiet where the record begins";
+  // What to do depends on the filter: a high-pass removes the long-period motion but spreads
+  // every arrival to both sides in time, the more the lower its corner.
+  if (corrections.highpass)
+    warnings << " (the precursor of the zero-phase high-pass at " << *corrections.highpass
+             << " Hz reaches before the first arrival, or motion that lasts past the end of "
+                "the record wraps to its start). To start at rest, raise the --highpass "
+                "corner, or give the rupture a later starting time or the record more time "
+                "samples in the input file\n";
+  else
+    warnings << " (long-period motion in the result file, or motion that lasts past the end "
+                "of the record wraps to its start). To start at rest, add a --highpass corner "
+                "(high enough that its precursor ends before the first arrival), or give the "
+                "record more time samples in the input file\n";
+}
+
+}  // namespace
+
+void run_wave(const Options& options, std::ostream& out) { run_wave(options, out, out); }
+
+void run_wave(const Options& options, std::ostream& out, std::ostream& warnings) {
+  const ResultSpectra r = read_result_file(options.result_file);
+  refuse_replacing_inputs(options, r.nob);
+  const ListingFacts facts = read_listing_facts(options, r);
+  std::optional<double> site_vs30;
+  const Corrections corrections = build_corrections(options, site_vs30);
+  const std::optional<GmpeScenario> scenario = read_run_scenario(options, r.nob, warnings);
+  const std::vector<geo::LonLat> lonlat = points_on_earth(options, scenario);
+  warn_about_corrections(options, scenario, 1 / (2 * facts.step.dt), warnings);
+  const fs::path dir = make_output_folder(options);
+
+  const RecordSynthesis synthesis(r.nom, facts.step.dt, corrections);
+  const UnitScale scale = unit_scale(options.units);
+  const RunText t = run_text(options, r, facts.step, facts.sign, corrections, synthesis, scale);
+  out << t.header[0] << "\n  " << t.header[1] << "\n  " << t.header[2] << "\n  " << t.header[3]
+      << "\n";
+  std::string moving;  // points whose velocity or displacement is not at rest at t = 0
+  const std::vector<PointMeasures> measures = measure_points(
+      options, r, facts.sign.sign, synthesis, t, corrections, scale, dir, lonlat, moving, out);
 
   write_summary(options, t, measures, scale, dir);
   if (!lonlat.empty()) write_points(options, t, *scenario, lonlat, dir);
@@ -553,24 +596,7 @@ void run_wave(const Options& options, std::ostream& out, std::ostream& warnings)
     compare_with_models(options, *scenario, vs30, measures, t.header, t.notes, scale, dir, out);
     written += ", gmpe-residuals.csv, gmpe-bias.png, gmpe-distance.png";
   }
-  if (!moving.empty()) {
-    warnings << "duvore-wave: warning: the motion does not start at rest at point(s) " << moving
-             << " (velocity or displacement at t = 0 above 5 % of its peak): the corrected "
-                "acceleration is not quiet where the record begins";
-    // What to do depends on the filter: a high-pass removes the long-period motion but
-    // spreads every arrival to both sides in time, the more the lower its corner.
-    if (corrections.highpass)
-      warnings << " (the precursor of the zero-phase high-pass at " << *corrections.highpass
-               << " Hz reaches before the first arrival, or motion that lasts past the end of "
-                  "the record wraps to its start). To start at rest, raise the --highpass "
-                  "corner, or give the rupture a later starting time or the record more time "
-                  "samples in the input file\n";
-    else
-      warnings << " (long-period motion in the result file, or motion that lasts past the end "
-                  "of the record wraps to its start). To start at rest, add a --highpass corner "
-                  "(high enough that its precursor ends before the first arrival), or give the "
-                  "record more time samples in the input file\n";
-  }
+  warn_not_at_rest(moving, corrections, warnings);
   out << "  written to " << dir.string() << ": " << written << "\n";
 }
 

@@ -168,13 +168,11 @@ void light_colours() {
 
 }  // namespace
 
-void plot_gmpe_bias(const std::string& path, const std::vector<BiasCurve>& curves,
-                    const std::string& title, const std::string& notes, const BiasAfter* after) {
-  fmtio::OutputFile file(path);
-  Page page(gmpe_bias_plot_width, gmpe_bias_plot_height);
-  page_heading(title, notes);
-  plscmap0n(9);
-  light_colours();
+namespace {
+
+// The half-height of the bias panels: the largest mean, sigma and (for the first model) spread,
+// at least 1, rounded up to a half and at most 4.
+double bias_range(const std::vector<BiasCurve>& curves) {
   double ymax = 1.0;
   auto widen = [&ymax](double v) {
     if (std::isfinite(v)) ymax = std::max(ymax, std::abs(v));
@@ -191,10 +189,16 @@ void plot_gmpe_bias(const std::string& path, const std::vector<BiasCurve>& curve
     if (c.has_pga) widen(c.pga_mean), widen(c.pga_sigma), widen(c.pga_p16), widen(c.pga_p84);
     if (c.has_pgv) widen(c.pgv_mean), widen(c.pgv_sigma), widen(c.pgv_p16), widen(c.pgv_p84);
   }
-  ymax = std::min(std::ceil(ymax * 1.1 * 2) / 2, 4.0);
-  const double xlo = -2, xhi = 1;
+  return std::min(std::ceil(ymax * 1.1 * 2) / 2, 4.0);
+}
 
-  // Upper left: PSA over period, every model, the first one's spread.
+constexpr double bias_period_lo = -2, bias_period_hi = 1;  // log10 of the periods' axis
+// The colours of the distance bins: red, green, blue, black.
+constexpr PLINT bias_bin_colour[bias_distance_bins] = {3, 4, 2, 1};
+
+// Upper left: PSA over period, every model, the first one's spread; the curve after a fit.
+void draw_psa_bias(const std::vector<BiasCurve>& curves, const BiasAfter* after, double ymax) {
+  const double xlo = bias_period_lo, xhi = bias_period_hi;
   plvpor(0.07, 0.62, 0.53, 0.87);
   plcol0(1);
   plwind(xlo, xhi, -ymax, ymax);
@@ -234,16 +238,11 @@ void plot_gmpe_bias(const std::string& path, const std::vector<BiasCurve>& curve
     plssym(0, 0.9);
     plpoin(static_cast<PLINT>(x.size()), x.data(), after->mean.data(), 17);
   }
+}
 
-  // Lower left: the first model's bias per distance bin.
-  const PLINT bin_colour[bias_distance_bins] = {3, 4, 2, 1};  // red, green, blue, black
-  std::array<std::string, bias_distance_bins> bin_label;
-  for (std::size_t b = 0; b < bias_distance_bins; ++b) {
-    bin_label[b] = b + 1 < bias_distance_bins
-                       ? fmtio::printf_string("Rrup %g-%g km", bias_distance_edges[b],
-                                              bias_distance_edges[b + 1])
-                       : fmtio::printf_string("Rrup >= %g km", bias_distance_edges[b]);
-  }
+// Lower left: the first model's bias per distance bin.
+void draw_bias_by_distance(const std::vector<BiasCurve>& curves, double ymax) {
+  const double xlo = bias_period_lo, xhi = bias_period_hi;
   plvpor(0.07, 0.62, 0.08, 0.42);
   plcol0(1);
   plwind(xlo, xhi, -ymax, ymax);
@@ -252,19 +251,20 @@ void plot_gmpe_bias(const std::string& path, const std::vector<BiasCurve>& curve
       (curves.empty() ? std::string() : curves.front().model) + ": mean by rupture distance";
   pllab("period (s)", "ln(simulated / model median)", lower_title.c_str());
   ratio_band(xlo, xhi);
-  if (!curves.empty()) {
-    const BiasCurve& c = curves.front();
-    const std::vector<double> x = log10_of(c.periods);
-    for (std::size_t b = 0; b < bias_distance_bins; ++b) {
-      if (c.bin_points[b] == 0 || c.by_distance[b].size() != x.size()) continue;
-      plcol0(bin_colour[b]);
-      plwidth(2);
-      plline(static_cast<PLINT>(x.size()), x.data(), c.by_distance[b].data());
-      plwidth(1);
-    }
+  if (curves.empty()) return;
+  const BiasCurve& c = curves.front();
+  const std::vector<double> x = log10_of(c.periods);
+  for (std::size_t b = 0; b < bias_distance_bins; ++b) {
+    if (c.bin_points[b] == 0 || c.by_distance[b].size() != x.size()) continue;
+    plcol0(bias_bin_colour[b]);
+    plwidth(2);
+    plline(static_cast<PLINT>(x.size()), x.data(), c.by_distance[b].data());
+    plwidth(1);
   }
+}
 
-  // Right: PGA and PGV, with the spread of the points as bars.
+// Right: PGA and PGV, with the spread of the points as bars; PGA after a fit.
+void draw_peak_bias(const std::vector<BiasCurve>& curves, const BiasAfter* after, double ymax) {
   plvpor(0.67, 0.79, 0.53, 0.87);
   plcol0(1);
   plwind(0.4, 2.6, -ymax, ymax);
@@ -302,8 +302,17 @@ void plot_gmpe_bias(const std::string& path, const std::vector<BiasCurve>& curve
     plssym(0, 1.2);
     plpoin(1, &x, &y, 17);
   }
+}
 
-  // The legend, below the right panel, beside the lower one.
+// The legend, below the right panel, beside the lower one.
+void draw_bias_legend(const std::vector<BiasCurve>& curves, const BiasAfter* after) {
+  std::array<std::string, bias_distance_bins> bin_label;
+  for (std::size_t b = 0; b < bias_distance_bins; ++b) {
+    bin_label[b] = b + 1 < bias_distance_bins
+                       ? fmtio::printf_string("Rrup %g-%g km", bias_distance_edges[b],
+                                              bias_distance_edges[b + 1])
+                       : fmtio::printf_string("Rrup >= %g km", bias_distance_edges[b]);
+  }
   plvpor(0.67, 0.99, 0.08, 0.44);
   plwind(0, 1, 0, 1);
   plschr(0, 0.55);
@@ -338,13 +347,177 @@ void plot_gmpe_bias(const std::string& path, const std::vector<BiasCurve>& curve
   if (!curves.empty())
     for (std::size_t b = 0; b < bias_distance_bins; ++b) {
       if (curves.front().bin_points[b] == 0) continue;
-      legend_entry(y, bin_colour[b], 1, 2,
+      legend_entry(y, bias_bin_colour[b], 1, 2,
                    bin_label[b] + " (" + std::to_string(curves.front().bin_points[b]) + ")");
       y -= step;
     }
   plschr(0, 0.62);
+}
+
+}  // namespace
+
+void plot_gmpe_bias(const std::string& path, const std::vector<BiasCurve>& curves,
+                    const std::string& title, const std::string& notes, const BiasAfter* after) {
+  fmtio::OutputFile file(path);
+  Page page(gmpe_bias_plot_width, gmpe_bias_plot_height);
+  page_heading(title, notes);
+  plscmap0n(9);
+  light_colours();
+  const double ymax = bias_range(curves);
+  draw_psa_bias(curves, after, ymax);
+  draw_bias_by_distance(curves, ymax);
+  draw_peak_bias(curves, after, ymax);
+  draw_bias_legend(curves, after);
   page.finish(file);
 }
+
+namespace {
+
+// The size of the simulated points' dots: smaller the more there are.
+double dot_size(std::size_t points) { return points > 200 ? 0.6 : points > 30 ? 0.9 : 1.3; }
+
+// The panel's window, whole decades of rupture distance and of the values: the points, their
+// spread, and the models' medians +-sigma.
+struct DecadeWindow {
+  double xlo, xhi, ylo, yhi;
+};
+
+DecadeWindow distance_window(const DistancePanel& d) {
+  std::vector<double> xs(d.rrup), ys(d.rotd50);
+  ys.insert(ys.end(), d.larger.begin(), d.larger.end());
+  ys.insert(ys.end(), d.lo.begin(), d.lo.end());
+  ys.insert(ys.end(), d.hi.begin(), d.hi.end());
+  for (const DistanceCurve& c : d.curves) {
+    xs.insert(xs.end(), c.rrup.begin(), c.rrup.end());
+    for (std::size_t k = 0; k < c.median.size(); ++k) {
+      ys.push_back(c.median[k] * std::exp(c.sigma[k]));
+      ys.push_back(c.median[k] * std::exp(-c.sigma[k]));
+    }
+  }
+  const auto [xlo, xhi] = decades(xs);
+  const auto [ylo, yhi] = decades(ys);
+  return {xlo, xhi, ylo, yhi};
+}
+
+// Each model's median (solid) and +-sigma (dashed) over distance.
+void draw_model_curves(const DistancePanel& d) {
+  for (const DistanceCurve& c : d.curves) {
+    plcol0(model_colour(c.colour));
+    const std::vector<double> x = log10_of(c.rrup);
+    std::vector<double> med, up, down;
+    for (std::size_t k = 0; k < c.median.size(); ++k) {
+      med.push_back(std::log10(c.median[k]));
+      up.push_back(std::log10(c.median[k] * std::exp(c.sigma[k])));
+      down.push_back(std::log10(c.median[k] * std::exp(-c.sigma[k])));
+    }
+    if (x.empty()) continue;
+    plwidth(2);
+    plline(static_cast<PLINT>(x.size()), x.data(), med.data());
+    plwidth(1);
+    pllsty(2);
+    plline(static_cast<PLINT>(x.size()), x.data(), up.data());
+    plline(static_cast<PLINT>(x.size()), x.data(), down.data());
+    pllsty(1);
+  }
+}
+
+// The simulated values at log10 distances x: their spread as bars, RotD50 as dots, the larger
+// horizontal as squares.
+void draw_simulated(const DistancePanel& d, const std::vector<double>& x) {
+  if (d.lo.size() == x.size() && d.hi.size() == x.size()) {
+    plcol0(5);
+    for (std::size_t i = 0; i < x.size(); ++i)
+      if (d.lo[i] > 0 && d.hi[i] > 0) {
+        const PLFLT bx[2] = {x[i], x[i]}, by[2] = {std::log10(d.lo[i]), std::log10(d.hi[i])};
+        plline(2, bx, by);
+      }
+  }
+  plcol0(1);
+  plssym(0, dot_size(d.rrup.size()));
+  if (x.empty()) return;
+  const std::vector<double> y = log10_of(d.rotd50);
+  plpoin(static_cast<PLINT>(x.size()), x.data(), y.data(), 17);
+  if (d.larger.size() == x.size()) {
+    const std::vector<double> y2 = log10_of(d.larger);
+    plssym(0, 0.6);
+    plpoin(static_cast<PLINT>(x.size()), x.data(), y2.data(), 6);
+  }
+}
+
+// The residuals against the first model, with its +-sigma, below the values (left edge x0).
+void draw_distance_residuals(const DistancePanel& d, double x0, double xlo, double xhi,
+                             const std::vector<double>& x) {
+  double rmax = 1.0;
+  for (double r : d.residual)
+    if (std::isfinite(r)) rmax = std::max(rmax, std::abs(r));
+  rmax = std::min(std::ceil(rmax * 1.1 * 2) / 2, 4.0);
+  plvpor(x0, x0 + 0.40, 0.16, 0.41);
+  plcol0(1);
+  plwind(xlo, xhi, -rmax, rmax);
+  plbox("bcgnstl", 0, 0, "bcgnstv", 0, 0);
+  const std::string rtitle = d.title + ": ln(simulated / " + d.residual_model + " median)";
+  pllab("rupture distance Rrup (km)", "residual (ln)", rtitle.c_str());
+  plcol0(5);
+  horizontal_line(xlo, xhi, 0);
+  pllsty(2);
+  horizontal_line(xlo, xhi, std::log(0.69));
+  horizontal_line(xlo, xhi, std::log(1.44));
+  pllsty(1);
+  if (!d.curves.empty()) {
+    const DistanceCurve& c = d.curves.front();
+    std::vector<double> cx = log10_of(c.rrup), down;
+    for (double v : c.sigma) down.push_back(-v);
+    plcol0(model_colour(c.colour));
+    pllsty(2);
+    plline(static_cast<PLINT>(cx.size()), cx.data(), c.sigma.data());
+    plline(static_cast<PLINT>(cx.size()), cx.data(), down.data());
+    pllsty(1);
+  }
+  if (d.residual.size() == x.size() && !x.empty()) {
+    plcol0(1);
+    plssym(0, dot_size(d.rrup.size()));
+    plpoin(static_cast<PLINT>(x.size()), x.data(), d.residual.data(), 17);
+  }
+}
+
+// The legend of the column (left edge x0), below it.
+void draw_distance_legend(const DistancePanel& d, double x0) {
+  plvpor(x0, x0 + 0.40, 0.0, 0.10);
+  plwind(0, 1, 0, 1);
+  plschr(0, 0.55);
+  double y = 0.85;
+  for (const DistanceCurve& c : d.curves) {
+    legend_entry(y, model_colour(c.colour), 1, 2, c.model + " median, +-sigma dashed");
+    y -= 0.22;
+  }
+  const char* sim = d.larger.empty() ? "simulated RotD50 (dots)"
+                                     : "simulated RotD50 (dots), larger of x, y (squares)";
+  plcol0(1);
+  plptex(0.02, y, 1, 0, 0, sim);
+  if (!d.spread_label.empty()) plptex(0.02, y - 0.22, 1, 0, 0, ("bars: " + d.spread_label).c_str());
+  plschr(0, 0.62);
+}
+
+// Column p of the page: the values over distance (top0 ... top1 of the page), the residuals
+// below them, the legend.
+void draw_distance_column(const DistancePanel& d, std::size_t p, double top0, double top1,
+                          bool residuals) {
+  const DecadeWindow w = distance_window(d);
+  const double x0 = 0.07 + static_cast<double>(p) * 0.49;
+  plvpor(x0, x0 + 0.40, top0, top1);
+  plcol0(1);
+  plwind(w.xlo, w.xhi, w.ylo, w.yhi);
+  plbox("bcgnstl", 0, 0, "bcgnstlv", 0, 0);
+  const std::string ylabel = d.title + " (" + d.unit + ")";
+  pllab("rupture distance Rrup (km)", ylabel.c_str(), d.title.c_str());
+  draw_model_curves(d);
+  const std::vector<double> x = log10_of(d.rrup);
+  draw_simulated(d, x);
+  if (residuals) draw_distance_residuals(d, x0, w.xlo, w.xhi, x);
+  draw_distance_legend(d, x0);
+}
+
+}  // namespace
 
 void plot_gmpe_distance(const std::string& path, const std::vector<DistancePanel>& panels,
                         const std::string& title, const std::string& notes) {
@@ -357,119 +530,8 @@ void plot_gmpe_distance(const std::string& path, const std::vector<DistancePanel
   for (const DistancePanel& d : panels) residuals = residuals || !d.residual.empty();
   // Rows: the values, then the residuals; the legends at the foot of the page.
   const double top0 = residuals ? 0.56 : 0.22, top1 = 0.86;
-  for (std::size_t p = 0; p < panels.size(); ++p) {
-    const DistancePanel& d = panels[p];
-    std::vector<double> xs(d.rrup), ys(d.rotd50);
-    ys.insert(ys.end(), d.larger.begin(), d.larger.end());
-    ys.insert(ys.end(), d.lo.begin(), d.lo.end());
-    ys.insert(ys.end(), d.hi.begin(), d.hi.end());
-    for (const DistanceCurve& c : d.curves) {
-      xs.insert(xs.end(), c.rrup.begin(), c.rrup.end());
-      for (std::size_t k = 0; k < c.median.size(); ++k) {
-        ys.push_back(c.median[k] * std::exp(c.sigma[k]));
-        ys.push_back(c.median[k] * std::exp(-c.sigma[k]));
-      }
-    }
-    const auto [xlo, xhi] = decades(xs);
-    const auto [ylo, yhi] = decades(ys);
-    const double x0 = 0.07 + static_cast<double>(p) * 0.49;
-    plvpor(x0, x0 + 0.40, top0, top1);
-    plcol0(1);
-    plwind(xlo, xhi, ylo, yhi);
-    plbox("bcgnstl", 0, 0, "bcgnstlv", 0, 0);
-    const std::string ylabel = d.title + " (" + d.unit + ")";
-    pllab("rupture distance Rrup (km)", ylabel.c_str(), d.title.c_str());
-    for (const DistanceCurve& c : d.curves) {
-      plcol0(model_colour(c.colour));
-      const std::vector<double> x = log10_of(c.rrup);
-      std::vector<double> med, up, down;
-      for (std::size_t k = 0; k < c.median.size(); ++k) {
-        med.push_back(std::log10(c.median[k]));
-        up.push_back(std::log10(c.median[k] * std::exp(c.sigma[k])));
-        down.push_back(std::log10(c.median[k] * std::exp(-c.sigma[k])));
-      }
-      if (x.empty()) continue;
-      plwidth(2);
-      plline(static_cast<PLINT>(x.size()), x.data(), med.data());
-      plwidth(1);
-      pllsty(2);
-      plline(static_cast<PLINT>(x.size()), x.data(), up.data());
-      plline(static_cast<PLINT>(x.size()), x.data(), down.data());
-      pllsty(1);
-    }
-    const std::vector<double> x = log10_of(d.rrup);
-    if (d.lo.size() == x.size() && d.hi.size() == x.size()) {
-      plcol0(5);
-      for (std::size_t i = 0; i < x.size(); ++i)
-        if (d.lo[i] > 0 && d.hi[i] > 0) {
-          const PLFLT bx[2] = {x[i], x[i]}, by[2] = {std::log10(d.lo[i]), std::log10(d.hi[i])};
-          plline(2, bx, by);
-        }
-    }
-    plcol0(1);
-    plssym(0, d.rrup.size() > 200 ? 0.6 : d.rrup.size() > 30 ? 0.9 : 1.3);
-    if (!x.empty()) {
-      const std::vector<double> y = log10_of(d.rotd50);
-      plpoin(static_cast<PLINT>(x.size()), x.data(), y.data(), 17);
-      if (d.larger.size() == x.size()) {
-        const std::vector<double> y2 = log10_of(d.larger);
-        plssym(0, 0.6);
-        plpoin(static_cast<PLINT>(x.size()), x.data(), y2.data(), 6);
-      }
-    }
-
-    // The residuals against the first model, with its +-sigma.
-    if (residuals) {
-      double rmax = 1.0;
-      for (double r : d.residual)
-        if (std::isfinite(r)) rmax = std::max(rmax, std::abs(r));
-      rmax = std::min(std::ceil(rmax * 1.1 * 2) / 2, 4.0);
-      plvpor(x0, x0 + 0.40, 0.16, 0.41);
-      plcol0(1);
-      plwind(xlo, xhi, -rmax, rmax);
-      plbox("bcgnstl", 0, 0, "bcgnstv", 0, 0);
-      const std::string rtitle = d.title + ": ln(simulated / " + d.residual_model + " median)";
-      pllab("rupture distance Rrup (km)", "residual (ln)", rtitle.c_str());
-      plcol0(5);
-      horizontal_line(xlo, xhi, 0);
-      pllsty(2);
-      horizontal_line(xlo, xhi, std::log(0.69));
-      horizontal_line(xlo, xhi, std::log(1.44));
-      pllsty(1);
-      if (!d.curves.empty()) {
-        const DistanceCurve& c = d.curves.front();
-        std::vector<double> cx = log10_of(c.rrup), down;
-        for (double v : c.sigma) down.push_back(-v);
-        plcol0(model_colour(c.colour));
-        pllsty(2);
-        plline(static_cast<PLINT>(cx.size()), cx.data(), c.sigma.data());
-        plline(static_cast<PLINT>(cx.size()), cx.data(), down.data());
-        pllsty(1);
-      }
-      if (d.residual.size() == x.size() && !x.empty()) {
-        plcol0(1);
-        plssym(0, d.rrup.size() > 200 ? 0.6 : d.rrup.size() > 30 ? 0.9 : 1.3);
-        plpoin(static_cast<PLINT>(x.size()), x.data(), d.residual.data(), 17);
-      }
-    }
-
-    // The legend of the column, below it.
-    plvpor(x0, x0 + 0.40, 0.0, 0.10);
-    plwind(0, 1, 0, 1);
-    plschr(0, 0.55);
-    double y = 0.85;
-    for (const DistanceCurve& c : d.curves) {
-      legend_entry(y, model_colour(c.colour), 1, 2, c.model + " median, +-sigma dashed");
-      y -= 0.22;
-    }
-    const char* sim = d.larger.empty() ? "simulated RotD50 (dots)"
-                                       : "simulated RotD50 (dots), larger of x, y (squares)";
-    plcol0(1);
-    plptex(0.02, y, 1, 0, 0, sim);
-    if (!d.spread_label.empty())
-      plptex(0.02, y - 0.22, 1, 0, 0, ("bars: " + d.spread_label).c_str());
-    plschr(0, 0.62);
-  }
+  for (std::size_t p = 0; p < panels.size(); ++p)
+    draw_distance_column(panels[p], p, top0, top1, residuals);
   page.finish(file);
 }
 

@@ -28,40 +28,26 @@ using namespace duvore::ensemble::testing;
 class EnsembleDistribution : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    shared_folder = std::make_unique<TempFolder>();
-    std::string input = read_file(fs::path(DUVORE_SOURCE_DIR) / "examples" / "varnak2x-in.csv");
-    const std::size_t grid = input.find("0.01,4096");
-    ASSERT_NE(grid, std::string::npos);
-    input.replace(grid, 9, "0.01,1024");
-    write_file(*shared_folder / "in.csv", input);
     std::ostringstream sites;
     sites << "name,x,y,z,vs30\n";
     for (int i = 0; i < 11; ++i)
       sites << "S" << i << "," << -5000 + 4000 * i << "," << 3000 + 1500 * (i % 4) << ",0,"
             << 300 + 40 * i << "\n";
-    write_file(*shared_folder / "sites.csv", sites.str());
-    const Outcome r = run_in(shared_folder->path(), ensemble_command(args("reference")));
+    study = std::make_unique<ReferenceStudy>(1024, sites.str());
+    const Outcome r = run_in(study->dir(), ensemble_command(args("reference")));
     ASSERT_EQ(r.status, 0) << r.err;
-    reference_files = folder_contents(*shared_folder / "reference");
+    study->keep_reference("reference");
   }
-  static void TearDownTestSuite() { shared_folder.reset(); }
+  static void TearDownTestSuite() { study.reset(); }
 
   static std::string args(const std::string& out) {
     return "in.csv --sites sites.csv --realizations 3 --first 2 --highpass 0.1 --gmpe --vs30 500 "
            "-o " +
            out;
   }
-  static fs::path path(const std::string& name) { return *shared_folder / name; }
+  static fs::path path(const std::string& name) { return study->path(name); }
 
-  static void expect_reference(const std::string& out) {
-    const auto files = folder_contents(path(out));
-    ASSERT_EQ(files.size(), reference_files.size()) << out;
-    for (const auto& [name, bytes] : reference_files) {
-      const auto it = files.find(name);
-      ASSERT_NE(it, files.end()) << out << " lacks " << name;
-      EXPECT_TRUE(it->second == bytes) << out << "/" << name << " differs from the reference";
-    }
-  }
+  static void expect_reference(const std::string& out) { study->expect_reference(out); }
 
   // The processes of session `sid` (mpirun places every rank in a process group of its own,
   // but they stay in the session of the job).
@@ -91,7 +77,7 @@ class EnsembleDistribution : public ::testing::Test {
     if (child == 0) {
       ::setsid();
       const std::string line =
-          "cd '" + shared_folder->path().string() + "' && " + command + " >/dev/null 2>&1";
+          "cd '" + study->dir().string() + "' && " + command + " >/dev/null 2>&1";
       ::execl("/bin/sh", "sh", "-c", line.c_str(), static_cast<char*>(nullptr));
       ::_exit(127);
     }
@@ -119,12 +105,10 @@ class EnsembleDistribution : public ::testing::Test {
     return killed;
   }
 
-  static std::unique_ptr<TempFolder> shared_folder;
-  static std::map<std::string, std::string> reference_files;
+  static std::unique_ptr<ReferenceStudy> study;
 };
 
-std::unique_ptr<TempFolder> EnsembleDistribution::shared_folder;
-std::map<std::string, std::string> EnsembleDistribution::reference_files;
+std::unique_ptr<ReferenceStudy> EnsembleDistribution::study;
 
 // The residual table of the reference run against the library called directly: the models'
 // medians and sigmas at each site's distances and Vs30, the simulated value as the geometric
@@ -206,9 +190,8 @@ TEST_F(EnsembleDistribution, SameBytesForAnyThreadCountAndBlock) {
   } runs[] = {{"1", "1"}, {"2", "4"}, {"3", "64"}};
   for (const auto& r : runs) {
     const std::string out = std::string("threads-") + r.threads + "-block-" + r.block;
-    const Outcome o =
-        run_in(shared_folder->path(), std::string("OMP_NUM_THREADS=") + r.threads + " " +
-                                          ensemble_command(args(out) + " --block " + r.block));
+    const Outcome o = run_in(study->dir(), std::string("OMP_NUM_THREADS=") + r.threads + " " +
+                                               ensemble_command(args(out) + " --block " + r.block));
     ASSERT_EQ(o.status, 0) << o.err;
     expect_reference(out);
   }
@@ -220,7 +203,7 @@ TEST_F(EnsembleDistribution, SameBytesForAnyThreadCountAndBlock) {
 TEST_F(EnsembleDistribution, KappaFitSameBytesForAnyDivision) {
   const std::string extra = " --fit-kappa --free-surface";
   const Outcome a =
-      run_in(shared_folder->path(),
+      run_in(study->dir(),
              "OMP_NUM_THREADS=1 " + ensemble_command(args("kappa-a") + extra + " --block 1"));
   ASSERT_EQ(a.status, 0) << a.err;
 #ifdef DUVORE_MPIEXEC
@@ -230,7 +213,7 @@ TEST_F(EnsembleDistribution, KappaFitSameBytesForAnyDivision) {
   const std::string second =
       "OMP_NUM_THREADS=2 " + ensemble_command(args("kappa-b") + extra + " --block 4");
 #endif
-  const Outcome b = run_in(shared_folder->path(), second);
+  const Outcome b = run_in(study->dir(), second);
   ASSERT_EQ(b.status, 0) << b.err;
   const auto first = folder_contents(path("kappa-a"));
   EXPECT_EQ(first, folder_contents(path("kappa-b")));
@@ -245,7 +228,7 @@ TEST_F(EnsembleDistribution, KappaFitSameBytesForAnyDivision) {
   // The reference run has no --free-surface.
   for (const char* name :
        {"intensity-measures.csv", "statistics.csv", "gmpe-residuals.csv", "gmpe-sigma.csv"})
-    EXPECT_NE(reference_files.at(name).find("# WITHOUT the free-surface"), std::string::npos)
+    EXPECT_NE(study->reference().at(name).find("# WITHOUT the free-surface"), std::string::npos)
         << name;
 }
 
@@ -253,10 +236,9 @@ TEST_F(EnsembleDistribution, KappaFitSameBytesForAnyDivision) {
 TEST_F(EnsembleDistribution, SameBytesForOneTwoAndThreeProcesses) {
   for (int ranks = 1; ranks <= 3; ++ranks) {
     const std::string out = "ranks-" + std::to_string(ranks);
-    const Outcome o =
-        run_in(shared_folder->path(),
-               "OMP_NUM_THREADS=1 " +
-                   mpi_command(ranks, args(out) + " --block " + std::to_string(ranks + 1)));
+    const Outcome o = run_in(
+        study->dir(), "OMP_NUM_THREADS=1 " +
+                          mpi_command(ranks, args(out) + " --block " + std::to_string(ranks + 1)));
     ASSERT_EQ(o.status, 0) << o.err;
     expect_reference(out);
     EXPECT_NE(o.out.find("on " + std::to_string(ranks) + " process(es)"), std::string::npos);
@@ -277,7 +259,7 @@ TEST_F(EnsembleDistribution, RestartAfterKillDoesTheRest) {
     ASSERT_TRUE(run_and_kill(start, out, 4)) << "the run ended before it could be killed";
     for (const char* name : {"intensity-measures.csv", "statistics.csv", "run.json"})
       EXPECT_FALSE(fs::exists(path(out) / name)) << name << " of an interrupted run";
-    const Outcome o = run_in(shared_folder->path(), start);
+    const Outcome o = run_in(study->dir(), start);
     ASSERT_EQ(o.status, 0) << o.err;
     EXPECT_EQ(o.out.find(", 0 done before"), std::string::npos) << o.out;
     expect_reference(out);
@@ -295,8 +277,8 @@ TEST_F(EnsembleDistribution, FailedTaskEndsTheJob) {
     const std::string out =
         command.find("failed-mpi") != std::string::npos ? "failed-mpi" : "failed";
     fs::create_directories(path(out) / "parts" / "r0003-s00000002-n1.part" / "in-the-way");
-    write_file(path(out) / "parts" / "run.json", reference_files.at("run.json"));
-    const Outcome o = run_in(shared_folder->path(), "OMP_NUM_THREADS=1 " + command);
+    write_file(path(out) / "parts" / "run.json", study->reference().at("run.json"));
+    const Outcome o = run_in(study->dir(), "OMP_NUM_THREADS=1 " + command);
     EXPECT_NE(o.status, 0);
     EXPECT_NE(o.err.find("the task of realization 3, sites 2 to 2 failed"), std::string::npos)
         << o.err;
@@ -309,15 +291,14 @@ TEST_F(EnsembleDistribution, FailedTaskEndsTheJob) {
 // run again has nothing to do.
 TEST_F(EnsembleDistribution, SecondRunIntoTheSameFolder) {
   fs::copy(path("reference"), path("again"));
-  Outcome o = run_in(shared_folder->path(), ensemble_command(args("again")));
+  Outcome o = run_in(study->dir(), ensemble_command(args("again")));
   EXPECT_EQ(o.status, 0) << o.err;
   EXPECT_NE(o.out.find("holds the complete outputs of this run already"), std::string::npos);
-  o = run_in(shared_folder->path(), ensemble_command(args("again") + " --damping 0.04"));
+  o = run_in(study->dir(), ensemble_command(args("again") + " --damping 0.04"));
   EXPECT_EQ(o.status, 1);
   EXPECT_NE(o.err.find("again/run.json describes a different run"), std::string::npos) << o.err;
   expect_reference("again");
-  o = run_in(shared_folder->path(),
-             ensemble_command(args("again") + " --damping 0.04 --start-over"));
+  o = run_in(study->dir(), ensemble_command(args("again") + " --damping 0.04 --start-over"));
   EXPECT_EQ(o.status, 0) << o.err;
   EXPECT_NE(read_file(path("again") / "run.json").find("\"damping\": 0.04"), std::string::npos);
 }

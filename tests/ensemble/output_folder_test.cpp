@@ -20,11 +20,7 @@ namespace {
 using namespace duvore::ensemble::testing;
 
 // The shipped example on a short grid (nt 256), so that a run takes a moment.
-std::string small_input() {
-  std::string input = read_file(fs::path(DUVORE_SOURCE_DIR) / "examples" / "varnak2x-in.csv");
-  input.replace(input.find("0.01,4096"), 9, "0.01,256");
-  return input;
-}
+std::string small_input() { return shipped_example(256); }
 
 // Regression: "--sites sites.csv -o ." replaced the user's sites file with the sites table and
 // exited 0. Every input named like an output, in any spelling of the folder, is refused before

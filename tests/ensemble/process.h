@@ -8,15 +8,19 @@
 #include <string>
 
 #include "support/command.h"
+#include "support/shipped_example.h"
 #include "support/temp_folder.h"
 
 namespace duvore::ensemble::testing {
 
 namespace fs = std::filesystem;
 using duvore::testing::csv_rows;
+using duvore::testing::folder_contents;
 using duvore::testing::Outcome;
 using duvore::testing::read_file;
+using duvore::testing::ReferenceStudy;
 using duvore::testing::run_in;
+using duvore::testing::shipped_example;
 using duvore::testing::TempFolder;
 using duvore::testing::write_file;
 
@@ -33,13 +37,5 @@ inline std::string mpi_command(int ranks, const std::string& args) {
   return c + "-np " + std::to_string(ranks) + " " + ensemble_command(args);
 }
 #endif
-
-// Every regular file under `dir`, by its path relative to it, with its bytes.
-inline std::map<std::string, std::string> folder_contents(const fs::path& dir) {
-  std::map<std::string, std::string> files;
-  for (const auto& e : fs::recursive_directory_iterator(dir))
-    if (e.is_regular_file()) files[fs::relative(e.path(), dir).string()] = read_file(e.path());
-  return files;
-}
 
 }  // namespace duvore::ensemble::testing

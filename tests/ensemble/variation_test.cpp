@@ -25,20 +25,16 @@ using namespace duvore::ensemble::testing;
 class EnsembleVariation : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    shared_folder = std::make_unique<TempFolder>();
-    std::string input = read_file(fs::path(DUVORE_SOURCE_DIR) / "examples" / "varnak2x-in.csv");
-    input.replace(input.find("0.01,4096"), 9, "0.01,1024");
-    write_file(*shared_folder / "in.csv", input);
     std::ostringstream sites;
     sites << "name,x,y,z\n";
     for (int i = 0; i < 5; ++i)
       sites << "S" << i << "," << -4000 + 9000 * i << "," << 2500 + 3000 * (i % 3) << ",0\n";
-    write_file(*shared_folder / "sites.csv", sites.str());
-    const Outcome r = run_in(shared_folder->path(), ensemble_command(args("reference")));
+    study = std::make_unique<ReferenceStudy>(1024, sites.str());
+    const Outcome r = run_in(study->dir(), ensemble_command(args("reference")));
     ASSERT_EQ(r.status, 0) << r.err;
-    reference_files = folder_contents(*shared_folder / "reference");
+    study->keep_reference("reference");
   }
-  static void TearDownTestSuite() { shared_folder.reset(); }
+  static void TearDownTestSuite() { study.reset(); }
 
   static std::string args(const std::string& out, const std::string& range =
                                                       "--first 2 "
@@ -46,17 +42,9 @@ class EnsembleVariation : public ::testing::Test {
     return "in.csv --sites sites.csv " + range + " --highpass 0.1 --vary all --write-inputs -o " +
            out;
   }
-  static fs::path path(const std::string& name) { return *shared_folder / name; }
+  static fs::path path(const std::string& name) { return study->path(name); }
 
-  static void expect_reference(const std::string& out) {
-    const auto files = folder_contents(path(out));
-    ASSERT_EQ(files.size(), reference_files.size()) << out;
-    for (const auto& [name, bytes] : reference_files) {
-      const auto it = files.find(name);
-      ASSERT_NE(it, files.end()) << out << " lacks " << name;
-      EXPECT_TRUE(it->second == bytes) << out << "/" << name << " differs from the reference";
-    }
-  }
+  static void expect_reference(const std::string& out) { study->expect_reference(out); }
 
   // The data rows of a table of the reference run whose first cell is `realization`.
   static std::vector<std::vector<std::string>> rows_of(const fs::path& table, int realization) {
@@ -66,16 +54,15 @@ class EnsembleVariation : public ::testing::Test {
     return rows;
   }
 
-  static std::unique_ptr<TempFolder> shared_folder;
-  static std::map<std::string, std::string> reference_files;
+  static std::unique_ptr<ReferenceStudy> study;
 };
 
-std::unique_ptr<TempFolder> EnsembleVariation::shared_folder;
-std::map<std::string, std::string> EnsembleVariation::reference_files;
+std::unique_ptr<ReferenceStudy> EnsembleVariation::study;
 
 TEST_F(EnsembleVariation, SameBytesForAnyThreadCountBlockAndProcesses) {
-  EXPECT_EQ(reference_files.count("inputs/realization-00004.csv"), 1u);
-  EXPECT_NE(reference_files.at("run.json")
+  EXPECT_EQ(study->reference().count("inputs/realization-00004.csv"), 1u);
+  EXPECT_NE(study->reference()
+                .at("run.json")
                 .find("\"vary\": \"hypocentre,slip,stress\", "
                       "\"stress_sigma_ln\": 0.52, \"write_inputs\": true"),
             std::string::npos);
@@ -85,19 +72,17 @@ TEST_F(EnsembleVariation, SameBytesForAnyThreadCountBlockAndProcesses) {
   } runs[] = {{"1", "1"}, {"2", "3"}};
   for (const auto& r : runs) {
     const std::string out = std::string("threads-") + r.threads + "-block-" + r.block;
-    const Outcome o =
-        run_in(shared_folder->path(), std::string("OMP_NUM_THREADS=") + r.threads + " " +
-                                          ensemble_command(args(out) + " --block " + r.block));
+    const Outcome o = run_in(study->dir(), std::string("OMP_NUM_THREADS=") + r.threads + " " +
+                                               ensemble_command(args(out) + " --block " + r.block));
     ASSERT_EQ(o.status, 0) << o.err;
     expect_reference(out);
   }
 #ifdef DUVORE_MPIEXEC
   for (int ranks = 1; ranks <= 3; ++ranks) {
     const std::string out = "ranks-" + std::to_string(ranks);
-    const Outcome o =
-        run_in(shared_folder->path(),
-               "OMP_NUM_THREADS=1 " +
-                   mpi_command(ranks, args(out) + " --block " + std::to_string(ranks + 1)));
+    const Outcome o = run_in(
+        study->dir(), "OMP_NUM_THREADS=1 " +
+                          mpi_command(ranks, args(out) + " --block " + std::to_string(ranks + 1)));
     ASSERT_EQ(o.status, 0) << o.err;
     expect_reference(out);
   }
@@ -108,7 +93,7 @@ TEST_F(EnsembleVariation, SameBytesForAnyThreadCountBlockAndProcesses) {
 // file is the same.
 TEST_F(EnsembleVariation, RealizationComputedAloneGivesItsRows) {
   const Outcome o =
-      run_in(shared_folder->path(), ensemble_command(args("alone", "--first 3 --realizations 1")));
+      run_in(study->dir(), ensemble_command(args("alone", "--first 3 --realizations 1")));
   ASSERT_EQ(o.status, 0) << o.err;
   for (const char* table : {"ruptures.csv", "intensity-measures.csv", "gmf-data.csv"}) {
     // gmf-data.csv counts events from 0 in each run (realization - first): realization 3 is
@@ -124,7 +109,7 @@ TEST_F(EnsembleVariation, RealizationComputedAloneGivesItsRows) {
   // The input files differ only in their first line, which names the realizations of the run.
   auto body = [](const std::string& text) { return text.substr(text.find('\n')); };
   EXPECT_EQ(body(read_file(path("alone") / "inputs" / "realization-00003.csv")),
-            body(reference_files.at("inputs/realization-00003.csv")));
+            body(study->reference().at("inputs/realization-00003.csv")));
 }
 
 // duvore2013 on realization 4's written input gives the ensemble's spectra of that realization
@@ -132,7 +117,7 @@ TEST_F(EnsembleVariation, RealizationComputedAloneGivesItsRows) {
 // measures.
 TEST_F(EnsembleVariation, WrittenInputReproducesTheRealization) {
   const TempFolder run;
-  write_file(run / "varnak2x-in.csv", reference_files.at("inputs/realization-00004.csv"));
+  write_file(run / "varnak2x-in.csv", study->reference().at("inputs/realization-00004.csv"));
   ASSERT_EQ(duvore::testing::run_program(run, "varnak2x-in.csv\n").status, ExitStatus::success);
   wave::ResultSpectra program = wave::read_result_file((run / "grfault.axyz").string());
   std::ifstream listing(run / "fort.10");
@@ -192,8 +177,8 @@ TEST_F(EnsembleVariation, WrittenInputReproducesTheRealization) {
 // Without --vary the table of ruptures holds the input's hypocentre, Mw and a stress factor of
 // 1 for every realization, with each realization's seeds.
 TEST_F(EnsembleVariation, WithoutVaryRupturesAreTheInputs) {
-  const Outcome o = run_in(shared_folder->path(),
-                           ensemble_command("in.csv --sites sites.csv --realizations 2 -o plain"));
+  const Outcome o =
+      run_in(study->dir(), ensemble_command("in.csv --sites sites.csv --realizations 2 -o plain"));
   ASSERT_EQ(o.status, 0) << o.err;
   const std::string text = read_file(path("plain") / "ruptures.csv");
   EXPECT_NE(text.find("# nothing of the rupture varies"), std::string::npos);

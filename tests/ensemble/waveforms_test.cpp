@@ -18,9 +18,7 @@ using namespace duvore::ensemble::testing;
 
 TEST(EnsembleWaveforms, ReadBackWithH5pyEqualsTheCompanionToolsRecords) {
   const TempFolder folder;
-  std::string input = read_file(fs::path(DUVORE_SOURCE_DIR) / "examples" / "varnak2x-in.csv");
-  input.replace(input.find("0.01,4096"), 9, "0.01,1024");
-  write_file(folder / "varnak2x-in.csv", input);
+  write_file(folder / "varnak2x-in.csv", shipped_example(1024));
   ASSERT_EQ(duvore::testing::run_program(folder, "varnak2x-in.csv\n").status, ExitStatus::success);
   const std::string options = "--free-surface --highpass 0.1";
   ASSERT_EQ(
