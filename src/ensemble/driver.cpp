@@ -662,7 +662,8 @@ void write_outputs(const Options& o, const Setup& s, const Plan& plan, const fs:
                      : "")
       << (o.fit_kappa ? "gmpe-kappa.csv, gmpe-kappa-search.csv, " : "")
       << (o.write_inputs ? std::string(inputs_folder) + "/, " : std::string())
-      << (s.frame ? "sites.geojson, " : "") << "run.json\n";
+      << (s.frame ? "sites.geojson, " : "") << "run.json"
+      << (o.waveforms.empty() ? std::string() : "; the waveforms to " + o.waveforms) << '\n';
 }
 
 void report(std::ostream& err, const Comm& comm, const std::string& message) {

@@ -27,6 +27,7 @@ TEST(EnsembleWaveforms, ReadBackWithH5pyEqualsTheCompanionToolsRecords) {
   const Outcome a = run_in(folder.path(), ensemble_command("varnak2x-in.csv --realizations 2 " +
                                                            options + " --waveforms a.h5 -o a"));
   ASSERT_EQ(a.status, 0) << a.err;
+  EXPECT_NE(a.out.find("run.json; the waveforms to a.h5\n"), std::string::npos) << a.out;
   const Outcome read = run_in(folder.path(), "/usr/bin/python3 '" DUVORE_SOURCE_DIR
                                              "/tests/ensemble/read_waveforms.py' a.h5 wave");
   EXPECT_EQ(read.status, 0) << read.out << read.err;
