@@ -10,7 +10,7 @@ duvore_library(ensemble SOURCES build_identity.cpp comm.cpp driver.cpp geography
                                 output_folder.cpp sigma_split.cpp
                                 measures.cpp options.cpp outputs.cpp parts.cpp plan.cpp seeds.cpp
                                 sha256.cpp simulation_link.cpp sites.cpp statistics.cpp
-                                waveforms_h5.cpp
+                                waveform_motions.cpp waveforms_h5.cpp
                DEPENDS duvore_core duvore_wave duvore_gmpe duvore_geo duvore_variation duvore_fmtio
                        duvore_model)
 # Only the one file that holds the identity is compiled again when the revision changes.

@@ -144,7 +144,7 @@ std::unique_ptr<Setup> prepare(const Options& o, std::ostream& warnings) {
   s->measurer = std::make_unique<Measurer>(std::move(corrections), o.damping, f.listing, f.nom,
                                            as_result_dom(f.dom));
   if (o.fit_kappa) s->measurer->fit_kappa(kappa_grid(s->measurer->periods()));
-  if (!o.waveforms.empty()) s->measurer->keep_waveforms(2 * f.nom);
+  if (!o.waveforms.empty()) s->measurer->keep_waveforms(2 * f.nom, o.waveform_motions);
   if (!o.free_surface)
     warnings << "duvore-ensemble: warning: without --free-surface, gmf-data.csv (for hazard "
                 "tools)"
@@ -623,6 +623,7 @@ void write_outputs(const Options& o, const Setup& s, const Plan& plan, const fs:
     w.first = o.first;
     w.realizations = o.realizations;
     w.samples = s.measurer->waveform_samples();
+    w.motions = s.measurer->waveform_motions();
     wave::ResultSpectra grid;
     grid.nom = f.nom;
     grid.dom = as_result_dom(f.dom);
@@ -661,7 +662,8 @@ void write_outputs(const Options& o, const Setup& s, const Plan& plan, const fs:
                      : "")
       << (o.fit_kappa ? "gmpe-kappa.csv, gmpe-kappa-search.csv, " : "")
       << (o.write_inputs ? std::string(inputs_folder) + "/, " : std::string())
-      << (s.frame ? "sites.geojson, " : "") << "run.json\n";
+      << (s.frame ? "sites.geojson, " : "") << "run.json"
+      << (o.waveforms.empty() ? std::string() : "; the waveforms to " + o.waveforms) << '\n';
 }
 
 void report(std::ostream& err, const Comm& comm, const std::string& message) {

@@ -1,6 +1,5 @@
 #include "ensemble/geography.h"
 
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -10,54 +9,9 @@
 #include <string_view>
 
 #include "fmtio/failure.h"
+#include "fmtio/printable.h"
 
 namespace duvore::ensemble {
-
-namespace {
-
-std::string_view trim(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
-  return s;
-}
-
-std::vector<std::string> header_names(std::string line) {
-  if (line.rfind("\xEF\xBB\xBF", 0) == 0) line.erase(0, 3);
-  if (!line.empty() && line.back() == '\r') line.pop_back();
-  std::vector<std::string> names;
-  std::string_view rest = line;
-  while (true) {
-    const std::size_t comma = rest.find(',');
-    std::string n(trim(rest.substr(0, comma)));
-    for (char& c : n)
-      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    names.push_back(n);
-    if (comma == std::string_view::npos) break;
-    rest.remove_prefix(comma + 1);
-  }
-  return names;
-}
-
-std::vector<std::string_view> split(std::string_view line) {
-  std::vector<std::string_view> fields;
-  while (true) {
-    const std::size_t comma = line.find(',');
-    fields.push_back(trim(line.substr(0, comma)));
-    if (comma == std::string_view::npos) break;
-    line.remove_prefix(comma + 1);
-  }
-  return fields;
-}
-
-std::optional<double> number(std::string_view v) {
-  double value = 0;
-  const auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), value);
-  if (v.empty() || ec != std::errc() || end != v.data() + v.size() || !std::isfinite(value))
-    return std::nullopt;
-  return value;
-}
-
-}  // namespace
 
 LonLatGridSpec parse_grid_lonlat(const std::string& text) {
   std::vector<double> v;
@@ -65,8 +19,10 @@ LonLatGridSpec parse_grid_lonlat(const std::string& text) {
   while (true) {
     const std::size_t comma = text.find(',', start);
     const std::string part = text.substr(start, comma - start);
-    const std::optional<double> x = number(part);
-    if (!x) throw usage_error("--grid-lonlat: expected a number, found \"" + part + "\"");
+    const std::optional<double> x = site_number(part);
+    if (!x)
+      throw usage_error("--grid-lonlat: expected a number, found \"" + fmtio::printable(part) +
+                        "\"");
     v.push_back(*x);
     if (comma == std::string::npos) break;
     start = comma + 1;
@@ -115,7 +71,7 @@ std::vector<Site> lonlat_grid_sites(const LonLatGridSpec& g, const geo::Frame& f
 }
 
 bool lonlat_header(const std::string& header_line) {
-  const std::vector<std::string> h = header_names(header_line);
+  const std::vector<std::string> h = site_header_names(header_line);
   return h.size() >= 3 && h[0] == "name" && (h[1] == "lon" || h[2] == "lat");
 }
 
@@ -133,7 +89,7 @@ std::vector<Site> read_lonlat_sites(std::istream& in, const std::string& name,
   while (std::getline(in, line)) {
     ++number_of_line;
     if (number_of_line == 1) {
-      columns = header_names(line);
+      columns = site_header_names(line);
       std::string joined;
       for (const std::string& c : columns) joined += (joined.empty() ? "" : ",") + c;
       if (joined != "name,lon,lat" && joined != "name,lon,lat,depth" &&
@@ -141,32 +97,27 @@ std::vector<Site> read_lonlat_sites(std::istream& in, const std::string& name,
         throw fail(
             "expected the header name,lon,lat with depth and vs30 if given "
             "(name,lon,lat[,depth][,vs30]), found \"" +
-            joined + "\"");
+            fmtio::printable(joined) + "\"");
       if (!frame)
         throw fail(
             "the sites are in longitude and latitude: give --origin LON,LAT, the point of the "
             "input file's x = y = 0");
       continue;
     }
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    const std::string_view text = trim(line);
-    if (text.empty() || text.front() == '#') continue;
-    const std::vector<std::string_view> f = split(text);
+    const std::vector<std::string_view> f = site_fields(line);
+    if (f.empty()) continue;
     if (f.size() != columns.size())
       throw fail("expected " + std::to_string(columns.size()) + " fields, found " +
                  std::to_string(f.size()));
     Site s;
     s.name = std::string(f[0]);
-    if (s.name.empty()) throw fail("empty site name");
-    if (s.name.find('"') != std::string::npos)
-      throw fail("site names are written without quotes: " + s.name);
+    if (const std::string problem = site_name_problem(s.name); !problem.empty())
+      throw fail(problem);
     if (!names.insert(s.name).second) throw fail("site " + s.name + " appears twice");
     std::map<std::string, double> v;
     for (std::size_t c = 1; c < columns.size(); ++c) {
-      const std::optional<double> x = number(f[c]);
-      if (!x)
-        throw fail(columns[c] + " of site " + s.name + ": \"" + std::string(f[c]) +
-                   "\" is not a finite number");
+      const std::optional<double> x = site_number(f[c]);
+      if (!x) throw fail(not_a_number(columns[c], s.name, f[c]));
       v[columns[c]] = *x;
     }
     const geo::LonLat p{v["lon"], v["lat"]};
@@ -198,7 +149,7 @@ std::vector<Site> read_sites_file(const std::string& path, const geo::Frame* fra
   std::error_code ec;
   // Anything but a readable file with a header in degrees is the metres reader's to judge.
   if (!in || !std::filesystem::is_regular_file(path, ec) || !std::getline(in, first)) first.clear();
-  const std::vector<std::string> h = header_names(first);
+  const std::vector<std::string> h = site_header_names(first);
   std::set<std::string> kinds;
   for (const std::string& n : h) {
     if (n == "x" || n == "y") kinds.insert("metres (x, y)");

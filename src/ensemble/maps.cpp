@@ -203,6 +203,12 @@ void draw_fault_and_axes(const FaultMarks& marks, bool degrees) {
   plstring(1, &ex, &ey, "★");
   plschr(0, 0.62);
   plcol0(1);
+  // Degrees need room for their decimals (PLplot's default field of five characters would print
+  // 136.95 as 137.0, two ticks with one label).
+  if (degrees) {
+    plsxax(8, 0);
+    plsyax(8, 0);
+  }
   plbox("bcnst", 0, 0, "bcnstv", 0, 0);
   if (degrees)
     pllab("longitude (deg E)", "latitude (deg N)", "");

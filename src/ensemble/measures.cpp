@@ -264,10 +264,15 @@ void Measurer::measure(const wave::ResultSpectra& spectra, std::vector<double>& 
         double* out = values.data() + static_cast<std::size_t>(iob) * width;
         site_measures(motion, tools_->bank, oscillators, psa, out);
         if (waveform_samples_ > 0) {
-          double* acc = out + waveform_offset();
-          for (const std::vector<double>& c : motion.acc) {
-            std::copy_n(c.begin(), std::min<std::size_t>(c.size(), waveform_samples_), acc);
-            acc += waveform_samples_;
+          double* record = out + waveform_offset();
+          const std::array<const std::array<std::vector<double>, 3>*, 3> kinds{
+              &motion.acc, &motion.vel, &motion.disp};
+          for (std::size_t k = 0; k < kinds.size(); ++k) {
+            if (!waveform_motions_.chosen[k]) continue;
+            for (const std::vector<double>& c : *kinds[k]) {
+              std::copy_n(c.begin(), std::min<std::size_t>(c.size(), waveform_samples_), record);
+              record += waveform_samples_;
+            }
           }
         }
         if (kappa) kappa->measure(record.spectra, out + columns_.size());

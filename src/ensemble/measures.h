@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "ensemble/kappa_fit.h"
+#include "ensemble/waveform_motions.h"
 #include "wave/corrections.h"
 #include "wave/intensity.h"
 #include "wave/result_file.h"
@@ -80,16 +81,23 @@ class Measurer {
   void fit_kappa(KappaGrid grid);
   const std::optional<KappaGrid>& kappa_grid() const { return kappa_grid_; }
   // The values stored per site: the columns of the tables, then the fit's.
-  // --waveforms: each site's values end with its corrected acceleration, x, y, z of `samples`
-  // each (m/s2), which the part files carry to the HDF5 file.
-  void keep_waveforms(int samples) { waveform_samples_ = samples; }
+  // --waveforms: each site's values end with its corrected time histories, x, y, z of
+  // `samples` each, of every motion chosen (acceleration m/s2, velocity m/s, displacement m, in
+  // that order), which the part files carry to the HDF5 file.
+  void keep_waveforms(int samples, WaveformMotions motions = {}) {
+    waveform_samples_ = samples;
+    waveform_motions_ = motions;
+  }
   int waveform_samples() const { return waveform_samples_; }
+  const WaveformMotions& waveform_motions() const { return waveform_motions_; }
   // Where a site's acceleration begins among its values.
   std::size_t waveform_offset() const {
     return columns_.size() + (kappa_grid_ ? kappa_grid_->values() : 0);
   }
   int columns() const {
-    return static_cast<int>(waveform_offset() + 3 * static_cast<std::size_t>(waveform_samples_));
+    return static_cast<int>(waveform_offset() +
+                            3 * static_cast<std::size_t>(waveform_samples_) *
+                                static_cast<std::size_t>(waveform_motions_.count()));
   }
   // The columns of the tables (the first of columns()).
   const std::vector<Column>& column_list() const { return columns_; }
@@ -114,6 +122,7 @@ class Measurer {
   std::string failure_;           // why not
   std::optional<KappaGrid> kappa_grid_;
   int waveform_samples_ = 0;
+  WaveformMotions waveform_motions_;
 };
 
 }  // namespace duvore::ensemble

@@ -33,6 +33,7 @@ GridSpec parse_grid(const std::string& text) {
 struct Given {
   bool input = false;
   bool stress_sigma = false;
+  bool waveform_motions = false;
 };
 
 // The options of the sites and the realizations.
@@ -137,8 +138,8 @@ wave::CommandLine command_line(Options& o, Given& given) {
            "PGA,SA(0.3),SA(1.0)): PGA and SA(T) in g, PGV in cm/s, RotD50; T one\n"
            "of the tool's periods, e.g. 0.1 0.2 0.3 0.5 0.6 0.75 1.0 1.5 2.0 3.0\n"
            "4.0 5.0. Give exactly the IMTs of the loss model: the OpenQuake\n"
-           "engine pairs them with the file's by position after sorting both\n"
-           "by period, not by name",
+           "engine (3.18 measured; 3.21 no longer) pairs them with the file's\n"
+           "by position after sorting both by period, not by name",
            [&o](const std::string& v) {
              o.gmf_imts = parse_gmf_imts(v, wave::standard_periods());
              o.gmf_imts_given = true;
@@ -150,6 +151,13 @@ wave::CommandLine command_line(Options& o, Given& given) {
            [&o](const std::string& v) {
              if (v.empty()) throw usage_error("--waveforms: empty file name");
              o.waveforms = v;
+           });
+  cl.value("--waveform-motions", "LIST",
+           "the time histories of --waveforms: a choice of acc, vel (m/s) and\n"
+           "disp (m), as duvore-wave makes them (default acc)",
+           [&o, &given](const std::string& v) {
+             o.waveform_motions = parse_waveform_motions(v);
+             given.waveform_motions = true;
            });
   cl.heading("Work and outputs:");
   cl.value("--block", "N", "sites per task (default 64); the outputs do not depend on it",
@@ -223,6 +231,8 @@ Options parse_options(const std::vector<std::string>& args) {
   if (given.stress_sigma && !o.vary.stress)
     throw usage_error("--stress-sigma is for --vary with stress (or all)");
   if (o.fit_kappa && !o.gmpe) throw usage_error("--fit-kappa is for --gmpe");
+  if (given.waveform_motions && o.waveforms.empty())
+    throw usage_error("--waveform-motions is for --waveforms");
   if (o.block == 0) o.block = default_block;
   if (o.gmf_imts.empty()) o.gmf_imts = parse_gmf_imts(default_gmf_imts, wave::standard_periods());
   return o;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "ensemble/gmf_imts.h"
+#include "ensemble/waveform_motions.h"
 #include "geo/frame.h"
 #include "variation/rupture_variation.h"
 #include "wave/study_options.h"
@@ -59,6 +60,8 @@ struct Options : wave::CorrectionOptions {
   bool gmf_imts_given = false;  // recorded in run.json only when given
   // --waveforms: the HDF5 file of the corrected acceleration; empty: none.
   std::string waveforms;
+  // --waveform-motions: the time histories it holds.
+  WaveformMotions waveform_motions;
 };
 
 // Sites per task when --block is not given: small enough that a block's spectra and time

@@ -515,6 +515,10 @@ void append_choices(std::string& j, const Options& o) {
   if (o.write_inputs) j += ", \"write_inputs\": true";
   if (o.fit_kappa) j += ", \"fit_kappa\": true";
   if (!o.waveforms.empty()) j += ", \"waveforms\": true";
+  if (!o.waveforms.empty() && !(o.waveform_motions == WaveformMotions{})) {
+    j += ", \"waveform_motions\": ";
+    json_string(j, waveform_motions_text(o.waveform_motions));
+  }
   j += "},\n";
 }
 

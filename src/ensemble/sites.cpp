@@ -35,23 +35,53 @@ std::vector<std::string_view> split(std::string_view line) {
   return fields;
 }
 
-// A number of the file, read as the options are (wave::read_number): a decimal or exponent
-// form with an optional sign ('+' too, as spreadsheets write it); a value below the smallest
-// double reads as its nearest one (0 or a subnormal); one beyond the largest is not finite.
-std::optional<double> parse_number(std::string_view v) {
+std::string_view without_line_end(std::string_view line) {
+  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  return line;
+}
+
+}  // namespace
+
+std::vector<std::string> site_header_names(std::string_view line) {
+  if (line.substr(0, 3) == "\xEF\xBB\xBF") line.remove_prefix(3);
+  std::vector<std::string> names;
+  for (std::string_view h : split(without_line_end(line))) {
+    std::string n(h);
+    for (char& c : n)
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    names.push_back(std::move(n));
+  }
+  return names;
+}
+
+std::vector<std::string_view> site_fields(std::string_view line) {
+  const std::string_view text = trim(without_line_end(line));
+  if (text.empty() || text.front() == '#') return {};
+  return split(text);
+}
+
+std::optional<double> site_number(std::string_view v) {
   double value = 0;
   if (wave::read_number(v, value) != wave::NumberProblem::none) return std::nullopt;
   return value;
 }
 
-std::string lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return out;
+std::string site_name_problem(const std::string& name) {
+  if (name.empty()) return "empty site name";
+  // A carriage return splits a row for any reader of the tables the name is copied into, an
+  // escape sequence reaches the terminal: names are refused with them.
+  if (fmtio::has_control_character(name))
+    return "site name \"" + fmtio::printable(name) +
+           "\" holds a control character (tab, carriage return, NUL, escape, ...)";
+  if (name.find('"') != std::string::npos) return "site names are written without quotes: " + name;
+  return {};
 }
 
-}  // namespace
+std::string not_a_number(std::string_view quantity, const std::string& site,
+                         std::string_view text) {
+  return std::string(quantity) + " of site " + site + ": \"" + fmtio::printable(text) +
+         "\" is not a finite number";
+}
 
 std::vector<Site> read_sites(std::istream& in, const std::string& name) {
   std::vector<Site> sites;
@@ -64,51 +94,40 @@ std::vector<Site> read_sites(std::istream& in, const std::string& name) {
   };
   while (std::getline(in, line)) {
     ++number;
-    if (number == 1 && line.rfind("\xEF\xBB\xBF", 0) == 0) line.erase(0, 3);
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    const std::string_view text = trim(line);
     if (columns == 0) {
-      const std::vector<std::string_view> header = split(text);
       std::string names_found;
-      for (std::string_view h : header) {
+      for (const std::string& h : site_header_names(line)) {
         if (!names_found.empty()) names_found += ',';
-        names_found += lower(h);
+        names_found += h;
       }
       if (names_found == "name,x,y,z")
         columns = 4;
       else if (names_found == "name,x,y,z,vs30")
         columns = 5;
-      else
+      else {
+        if (line.rfind("\xEF\xBB\xBF", 0) == 0) line.erase(0, 3);
         throw fail("expected the header name,x,y,z or name,x,y,z,vs30, found \"" +
-                   fmtio::printable(line) + "\"");
+                   fmtio::printable(without_line_end(line)) + "\"");
+      }
       continue;
     }
-    if (text.empty() || text.front() == '#') continue;
-    const std::vector<std::string_view> f = split(text);
+    const std::vector<std::string_view> f = site_fields(line);
+    if (f.empty()) continue;
     if (f.size() != columns)
       throw fail("expected " + std::to_string(columns) + " fields, found " +
                  std::to_string(f.size()));
     Site s;
     s.name = std::string(f[0]);
-    if (s.name.empty()) throw fail("empty site name");
-    // A carriage return splits a row for any reader of the tables the name is copied into, an
-    // escape sequence reaches the terminal: names are refused with them.
-    if (fmtio::has_control_character(s.name))
-      throw fail("site name \"" + fmtio::printable(s.name) +
-                 "\" holds a control character (tab, carriage return, NUL, escape, ...)");
-    if (s.name.find('"') != std::string::npos)
-      throw fail("site names are written without quotes: " + s.name);
+    if (const std::string problem = site_name_problem(s.name); !problem.empty())
+      throw fail(problem);
     if (!names.insert(s.name).second) throw fail("site " + s.name + " appears twice");
     const char* quantity[] = {"x", "y", "z", "vs30"};
     double* target[] = {&s.x, &s.y, &s.z, nullptr};
     double vs30 = 0;
     target[3] = &vs30;
     for (std::size_t c = 1; c < columns; ++c) {
-      const std::string_view v = f[c];
-      const std::optional<double> value = parse_number(v);
-      if (!value)
-        throw fail(std::string(quantity[c - 1]) + " of site " + s.name + ": \"" +
-                   fmtio::printable(v) + "\" is not a finite number");
+      const std::optional<double> value = site_number(f[c]);
+      if (!value) throw fail(not_a_number(quantity[c - 1], s.name, f[c]));
       *target[c - 1] = *value;
     }
     if (columns == 5) {

@@ -5,6 +5,7 @@
 #include <istream>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "ensemble/options.h"
@@ -28,6 +29,27 @@ struct Site {
 // The path form says so when the path is a folder.
 std::vector<Site> read_sites(std::istream& in, const std::string& name);
 std::vector<Site> read_sites(const std::string& path);
+
+// The reader of fields, numbers and names that both kinds of sites files share (in metres
+// here, in degrees in geography.h), so that both accept and refuse the same text.
+//
+// The names of a header line: a UTF-8 byte-order mark and a Windows line end removed, blanks
+// around each name ignored, lower case.
+std::vector<std::string> site_header_names(std::string_view line);
+// The fields of a line after the header: split at commas, blanks (space, tab) around each
+// removed, a Windows line end ignored; none for an empty line or a comment ('#').
+std::vector<std::string_view> site_fields(std::string_view line);
+// A number of the file, read as the options are (wave::read_number): a decimal or exponent
+// form with an optional sign ('+' too, as spreadsheets write it); a value below the smallest
+// double reads as its nearest one (0 or a subnormal); none for anything else, a value beyond
+// the largest double among them.
+std::optional<double> site_number(std::string_view v);
+// Why a site name is refused (empty, a control character, a quote), user text escaped
+// (fmtio::printable); empty when it is accepted.
+std::string site_name_problem(const std::string& name);
+// The message for a field that is not a number: "QUANTITY of site NAME: \"TEXT\" is not a
+// finite number", TEXT escaped.
+std::string not_a_number(std::string_view quantity, const std::string& site, std::string_view text);
 
 // The most sites a grid may have (a mistaken step should not fill the disk).
 inline constexpr long long max_grid_sites = 10'000'000;

@@ -9,9 +9,9 @@
 #include <cmath>
 #include <sstream>
 
-#include "fmtio/failure.h"
 #include "ensemble/outputs.h"
 #include "ensemble/process.h"
+#include "fmtio/failure.h"
 
 namespace duvore::ensemble {
 namespace {
@@ -51,6 +51,14 @@ TEST(EnsembleGeography, SitesFileInDegrees) {
   EXPECT_EQ(c[0].x, 0);
   EXPECT_EQ(c[0].z, 0);
   EXPECT_FALSE(c[0].vs30.has_value());
+  // Numbers as the sites file in metres reads them: a leading '+' and a value below the
+  // smallest double (its nearest double, 0) once were refused in degrees only.
+  std::istringstream signs("name,lon,lat,depth,vs30\nD,+137.05,+35.05,1e-400,+760\n");
+  const std::vector<Site> d = read_lonlat_sites(signs, "st.csv", &frame, lonlat);
+  EXPECT_EQ(lonlat[0].lon, 137.05);
+  EXPECT_EQ(lonlat[0].lat, 35.05);
+  EXPECT_EQ(d[0].z, 0);
+  EXPECT_EQ(d[0].vs30, 760);
 }
 
 // Each bad file or grid with its message: input errors (status 2) for files, usage errors
@@ -77,6 +85,23 @@ TEST(EnsembleGeography, BadGeographicInputsSayWhy) {
       {"name,lon,lat\nA,137,35,0\n", true, "st.csv:2: expected 3 fields, found 4"},
       {"name,lon,lat\nA,137,35\nA,137.1,35\n", true, "st.csv:3: site A appears twice"},
       {"name,lon,lat,vs30\nA,137,35,-1\n", true, "st.csv:2: vs30 of site A must be positive"},
+      // The rules of the sites file in metres (one reader of fields, numbers and names): a
+      // control character in a name or a field was copied raw into tables and messages.
+      {"name,lon,lat\nA\rB,137,35\n", true,
+       "st.csv:2: site name \"A\\rB\" holds a control character (tab, carriage return, NUL, "
+       "escape, ...)"},
+      {"name,lon,lat\n\x1B[2J,137,35\n", true,
+       "st.csv:2: site name \"\\x1B[2J\" holds a control character (tab, carriage return, "
+       "NUL, escape, ...)"},
+      {"name,lon,lat\nA,137,\x1B[2J\n", true,
+       "st.csv:2: lat of site A: \"\\x1B[2J\" is not a finite number"},
+      {"name,lon,lat\n,137,35\n", true, "st.csv:2: empty site name"},
+      {"name,lon,lat\n\"A\",137,35\n", true,
+       "st.csv:2: site names are written without quotes: \"A\""},
+      {"name,lon,lat,depth\nA,137,35,1e999\n", true,
+       "st.csv:2: depth of site A: \"1e999\" is not a finite number"},
+      {"name,lon,lat\nA,++137,35\n", true,
+       "st.csv:2: lon of site A: \"++137\" is not a finite number"},
   };
   for (const auto& c : files) {
     std::istringstream in(c.text);
