@@ -5,7 +5,7 @@
 # -DDUVORE_WAVE=OFF leaves the tool out.
 
 duvore_library(wave SOURCES app.cpp comparison.cpp corrections.cpp dft.cpp exchange.cpp
-                            intensity.cpp isa.cpp jma.cpp oscillator_bank.cpp output_names.cpp
+                            intensity.cpp jma.cpp oscillator_bank.cpp output_names.cpp
                             plot.cpp record_split.cpp report.cpp response.cpp result_file.cpp
                             rotd.cpp study_options.cpp time_step.cpp waveform.cpp
                DEPENDS duvore_fmtio duvore_core duvore_gmpe duvore_geo duvore_model)

@@ -3,14 +3,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
-#include <cstdlib>
-#include <string_view>
 
 #include "green/ffunction.h"
 #include "green/green.h"
 #include "green/polymath.h"
 #include "model/constants.h"
 #include "model/derived.h"
+#include "model/isa.h"
 
 namespace duvore {
 
@@ -236,22 +235,6 @@ __attribute__((target("avx512f,prefer-vector-width=512"))) void pair_terms_avx51
 using PairTerms = void (*)(const Waves&, int, const double*, const double*, const double*,
                            const double*, double*);
 
-enum class Isa { baseline, avx2, avx512 };
-
-// The widest build the processor runs, at most the one the environment variable DUVORE_ISA
-// names ("baseline" or "avx2", for comparisons: the results are the same to the bit either
-// way).
-Isa kernel_isa() {
-#if DUVORE_KERNEL_X86
-  const char* env = std::getenv("DUVORE_ISA");
-  const std::string_view limit = env != nullptr ? env : "";
-  if (limit == "baseline") return Isa::baseline;
-  if (limit != "avx2" && __builtin_cpu_supports("avx512f")) return Isa::avx512;
-  if (__builtin_cpu_supports("avx2")) return Isa::avx2;
-#endif
-  return Isa::baseline;
-}
-
 template <bool poly>
 PairTerms pair_terms_for(int ncf, Isa isa) {
   // NCF 0, 1, 2, and 3 for any other value.
@@ -475,7 +458,7 @@ void FastSum::sum_frequency(int io, Workspace& w, const SourceFunctions& s, Spec
   source_terms(io, w, s);
   const WaveNumbers k = wave_numbers(complex_medium(m_.strc, freq), om);
   const int ncf = m_.iflt.ncf;
-  const Isa isa = kernel_isa();
+  const Isa isa = vector_isa();
   const int n = stride_;  // the rows' length, na and the padding
   const auto rows = static_cast<std::size_t>(n);
   // The points go in pairs: the terms of both, then their sums in one loop, so that the six

@@ -5,7 +5,6 @@
 #include <cstdlib>
 #include <stdexcept>
 #include <string>
-#include <string_view>
 #include <utility>
 
 #if defined(__x86_64__)
@@ -16,6 +15,7 @@
 #endif
 
 #include "model/constants.h"
+#include "model/isa.h"
 
 namespace duvore {
 
@@ -473,12 +473,6 @@ void run_split_plan(double* a, Index n, const std::vector<int>& tiles, const dou
 
 constexpr PassKernels sse2_passes{single_sse2, pair_sse2};
 
-// DUVORE_ISA=baseline keeps the kernels to the baseline of the architecture.
-bool baseline_only() {
-  const char* isa = std::getenv("DUVORE_ISA");
-  return isa != nullptr && std::string_view(isa) == "baseline";
-}
-
 #endif
 
 }  // namespace
@@ -505,7 +499,9 @@ const char* fft_kernel_name(FftKernel kernel) {
 
 FftKernel default_fft_kernel() {
 #if DUVORE_FFT_X86
-  if (!baseline_only() && fft_kernel_available(FftKernel::avx2)) return FftKernel::avx2;
+  // DUVORE_ISA=baseline keeps the kernels to the baseline of the architecture.
+  if (vector_isa() != Isa::baseline && fft_kernel_available(FftKernel::avx2))
+    return FftKernel::avx2;
   return FftKernel::sse2;
 #else
   return FftKernel::scalar;

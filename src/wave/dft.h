@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "model/complex.h"
-#include "wave/isa.h"
+#include "model/isa.h"
 
 namespace duvore::wave {
 

@@ -5,7 +5,7 @@
 #include <span>
 #include <vector>
 
-#include "wave/isa.h"
+#include "model/isa.h"
 #include "wave/response.h"
 #include "wave/rotd.h"
 

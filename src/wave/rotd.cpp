@@ -178,8 +178,10 @@ __attribute__((target("avx2"))) void search_avx2(
 #define DUVORE_AVX512 __attribute__((target("avx512f")))
 // GCC 12's AVX-512 intrinsics start from an undefined register, which -Wmaybe-uninitialized
 // reports where they are inlined (GCC bug 105593).
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 DUVORE_AVX512 inline double smallest_avx512(__m512d a, __m512d b) {
   return _mm512_reduce_min_pd(_mm512_min_pd(a, b));  // no NaN: any order gives the same value
 }
@@ -253,7 +255,9 @@ DUVORE_AVX512 void search_avx512(const Tables& t, Search& st, const double* xs, 
   _mm512_store_pd(&floors[8], f.hi);
   std::copy_n(floors.begin(), sectors, st.floor.begin());
 }
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic pop
+#endif
 #else
 #define DUVORE_ROTD_X86 0
 #endif
@@ -308,6 +312,9 @@ RotD rotd_in_order(const double* xs, const double* ys, std::size_t n, std::size_
                    const Order& order) {
   const Tables& t = tables();
   Search st;
+  // A caller may name a wider build than the processor runs: the widest it runs instead.
+  static const Isa widest = processor_isa();
+  isa = std::min(isa, widest);
 #if DUVORE_ROTD_X86
   if (isa == Isa::avx512)
     search_avx512(t, st, xs, ys, n, stride, order);

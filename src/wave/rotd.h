@@ -9,7 +9,7 @@
 #include <cstddef>
 #include <span>
 
-#include "wave/isa.h"
+#include "model/isa.h"
 
 namespace duvore::wave {
 
@@ -24,8 +24,8 @@ RotD rotd(std::span<const double> x, std::span<const double> y);
 
 // The same for samples stride apart: x[j stride], y[j stride], j = 0 ... n - 1.
 RotD rotd(const double* x, const double* y, std::size_t n, std::size_t stride);
-// The same with the inner loops built for `isa` (the others take vector_isa() once); every
-// build gives the same doubles.
+// The same with the inner loops built for `isa` (the others take vector_isa() once), or for
+// the widest the processor runs where `isa` is wider; every build gives the same doubles.
 RotD rotd(const double* x, const double* y, std::size_t n, std::size_t stride, Isa isa);
 
 // rotd(x + m, y + m, n[m], stride, isa) into out[m] for up to four pairs m stored side by side
