@@ -39,7 +39,8 @@ class Id {
 
 struct WaveformFile::Handles {
   Id file, filespace, memspace;
-  std::vector<Id> datasets;  // of the motions chosen, in their order
+  std::vector<Id> datasets;        // of the motions chosen, in their order
+  std::vector<const char*> names;  // their names, for messages
 };
 
 namespace {
@@ -205,6 +206,8 @@ WaveformFile::WaveformFile(const std::filesystem::path& path, const WaveformInfo
                            static_cast<hsize_t>(info.samples)};
   h_->filespace = Id(H5Screate_simple(4, dims, nullptr), H5Sclose);
   h_->datasets = record_datasets(f, h_->filespace.get(), info, path_);
+  for (std::size_t k = 0; k < waveform_motions.size(); ++k)
+    if (info.motions.chosen[k]) h_->names.push_back(waveform_motions[k].dataset);
   const hsize_t one_site[1] = {3 * static_cast<hsize_t>(info.samples)};
   h_->memspace = Id(H5Screate_simple(1, one_site, nullptr), H5Sclose);
 
@@ -229,11 +232,11 @@ void WaveformFile::write(int r, std::int64_t site, const double* values) {
   check(
       H5Sselect_hyperslab(h_->filespace.get(), H5S_SELECT_SET, start, nullptr, count, nullptr) >= 0,
       path_, "select");
-  for (const Id& d : h_->datasets) {
+  for (std::size_t k = 0; k < h_->datasets.size(); ++k) {
     for (float& v : buffer_) v = static_cast<float>(*values++);
-    check(H5Dwrite(d.get(), H5T_NATIVE_FLOAT, h_->memspace.get(), h_->filespace.get(), H5P_DEFAULT,
-                   buffer_.data()) >= 0,
-          path_, "records");
+    check(H5Dwrite(h_->datasets[k].get(), H5T_NATIVE_FLOAT, h_->memspace.get(), h_->filespace.get(),
+                   H5P_DEFAULT, buffer_.data()) >= 0,
+          path_, h_->names[k]);
   }
 }
 

@@ -25,6 +25,10 @@ def main(h5_path, wave_dir, wanted="acc"):
         assert [m[0] for m in present] == [m[0] for m in MOTIONS if m[0] in wanted], \
             (list(f), wanted)
         assert f.attrs["motions"].decode() == ",".join(m[1] for m in present), f.attrs["motions"]
+        # The root's units: the one motion's alone, or each motion's with its name.
+        units = present[0][2] if len(present) == 1 else \
+            ", ".join("%s %s" % (m[1], m[2]) for m in present)
+        assert f.attrs["units"].decode() == units, f.attrs["units"]
         realizations = list(f["realization"][:])
         assert realizations[0] == 0, realizations
         names = [n.decode() for n in f["sites/name"][:]]
