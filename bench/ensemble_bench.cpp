@@ -160,14 +160,7 @@ MeasureSteps time_measure_steps(const fs::path& input, int count) {
   MeasureSteps s;
   double sink = 0;
   for (int iob = 0; iob < spectra.nob; ++iob) {
-    const auto& point = spectra.spectra[static_cast<std::size_t>(iob)];
-    for (int c = 0; c < 3; ++c) {
-      std::vector<duvore::cplx>& x = ws.spectra[static_cast<std::size_t>(c)];
-      std::fill(x.begin(), x.end(), duvore::cplx{});
-      for (int k = spectra.iom1; k <= spectra.nom; ++k)
-        x[static_cast<std::size_t>(k - 1)] =
-            point[static_cast<std::size_t>(k - spectra.iom1)][static_cast<std::size_t>(c)];
-    }
+    wave::load_point_spectra(spectra, iob, ws);
     auto t0 = Clock::now();
     synthesis.motion_into(ws, m);
     s.record += seconds_since(t0);

@@ -252,14 +252,7 @@ void Measurer::measure(const wave::ResultSpectra& spectra, std::vector<double>& 
       try {
         // The point's spectra as point_spectra gives them without corrections (the gain 1
         // leaves every value as read): zero below iom1.
-        const auto& point = spectra.spectra[static_cast<std::size_t>(iob)];
-        for (int c = 0; c < 3; ++c) {
-          std::vector<cplx>& x = record.spectra[static_cast<std::size_t>(c)];
-          std::fill(x.begin(), x.end(), cplx{});
-          for (int k = spectra.iom1; k <= spectra.nom; ++k)
-            x[static_cast<std::size_t>(k - 1)] =
-                point[static_cast<std::size_t>(k - spectra.iom1)][static_cast<std::size_t>(c)];
-        }
+        wave::load_point_spectra(spectra, iob, record);
         synthesis.motion_into(record, motion);
         double* out = values.data() + static_cast<std::size_t>(iob) * width;
         site_measures(motion, tools_->bank, oscillators, psa, out);

@@ -19,6 +19,17 @@ bool beyond(double v) { return !(std::abs(v) <= written_out_limit); }
 
 }  // namespace
 
+void load_point_spectra(const ResultSpectra& r, int iob, RecordWorkspace& ws) {
+  const auto& point = r.spectra[static_cast<std::size_t>(iob)];
+  for (int c = 0; c < 3; ++c) {
+    std::vector<cplx>& x = ws.spectra[static_cast<std::size_t>(c)];
+    std::fill(x.begin(), x.end(), cplx{});
+    for (int k = r.iom1; k <= r.nom; ++k)
+      x[static_cast<std::size_t>(k - 1)] =
+          point[static_cast<std::size_t>(k - r.iom1)][static_cast<std::size_t>(c)];
+  }
+}
+
 RecordWorkspace RecordSynthesis::workspace() const {
   RecordWorkspace ws;
   for (auto& c : ws.spectra) c.assign(static_cast<std::size_t>(nom_), cplx{});

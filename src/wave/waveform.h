@@ -106,6 +106,10 @@ struct RecordWorkspace {
   std::vector<double> half;  // two series' half spectra side by side: re, im, re, im at 4 k
 };
 
+// Observation point iob's (0-based) spectra as read, without corrections, into ws.spectra
+// (zero below iom1): the input of RecordSynthesis::motion_into.
+void load_point_spectra(const ResultSpectra& r, int iob, RecordWorkspace& ws);
+
 // The transforms of a record length, which do not depend on the corrections: built once and
 // shared by the RecordSynthesis objects of that length (a scenario's, the kappa fit's).
 struct RecordTransforms {

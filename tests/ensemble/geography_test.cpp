@@ -12,6 +12,7 @@
 #include "ensemble/outputs.h"
 #include "ensemble/process.h"
 #include "fmtio/failure.h"
+#include "support/shipped_example.h"
 
 namespace duvore::ensemble {
 namespace {
@@ -213,9 +214,7 @@ TEST(EnsembleGeography, SitemeshInDegrees) {
 // with the chosen IMTs in g and cm/s; a GeoJSON of the medians and sigmas.
 TEST(EnsembleGeography, StationsInDegreesEndToEnd) {
   const TempFolder folder;
-  std::string input = read_file(fs::path(DUVORE_SOURCE_DIR) / "examples" / "varnak2x-in.csv");
-  input.replace(input.find("0.01,4096"), 9, "0.01,1024");
-  write_file(folder / "in.csv", input);
+  write_file(folder / "in.csv", duvore::testing::shipped_example(1024));
   const geo::Frame frame({137, 35});
   const char* names[] = {"ST01", "ST02", "ST03", "ST04"};
   const geo::LonLat where[] = {{137.05, 35.05}, {137.1, 35.15}, {136.95, 35.1}, {136.9, 34.95}};
