@@ -145,9 +145,10 @@ wave::CommandLine command_line(Options& o, Given& given) {
              o.gmf_imts_given = true;
            });
   cl.value("--waveforms", "FILE.h5",
-           "the corrected acceleration (x, y, z, m/s2, float32) of every\n"
-           "realization and site in one HDF5 file, with the site table, dt,\n"
-           "units, corrections and the run's description",
+           "the corrected time histories (x, y, z, float32; acceleration in\n"
+           "m/s2 unless --waveform-motions says otherwise) of every realization\n"
+           "and site in one HDF5 file, with the site table, dt, units,\n"
+           "corrections and the run's description",
            [&o](const std::string& v) {
              if (v.empty()) throw usage_error("--waveforms: empty file name");
              o.waveforms = v;

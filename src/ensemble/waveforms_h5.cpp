@@ -35,12 +35,17 @@ class Id {
   herr_t (*close_)(hid_t) = nullptr;
 };
 
+// A dataset of records, with its name for messages.
+struct RecordDataset {
+  Id id;
+  const char* name;
+};
+
 }  // namespace
 
 struct WaveformFile::Handles {
   Id file, filespace, memspace;
-  std::vector<Id> datasets;        // of the motions chosen, in their order
-  std::vector<const char*> names;  // their names, for messages
+  std::vector<RecordDataset> datasets;  // of the motions chosen, in their order
 };
 
 namespace {
@@ -118,15 +123,15 @@ void write_root_attributes(hid_t f, const WaveformInfo& info, const std::filesys
 }
 
 // One dataset per motion chosen, in their order: one chunk per site of a realization.
-std::vector<Id> record_datasets(hid_t f, hid_t filespace, const WaveformInfo& info,
-                                const std::filesystem::path& path) {
+std::vector<RecordDataset> record_datasets(hid_t f, hid_t filespace, const WaveformInfo& info,
+                                           const std::filesystem::path& path) {
   const hsize_t chunk[4] = {1, 1, 3, static_cast<hsize_t>(info.samples)};
   Id dcpl = object_properties(H5P_DATASET_CREATE);
   H5Pset_chunk(dcpl.get(), 4, chunk);
   H5Pset_shuffle(dcpl.get());
   H5Pset_deflate(dcpl.get(), 4);
   H5Pset_fill_time(dcpl.get(), H5D_FILL_TIME_NEVER);
-  std::vector<Id> datasets;
+  std::vector<RecordDataset> datasets;
   for (std::size_t k = 0; k < waveform_motions.size(); ++k) {
     if (!info.motions.chosen[k]) continue;
     const WaveformMotion& m = waveform_motions[k];
@@ -136,7 +141,7 @@ std::vector<Id> record_datasets(hid_t f, hid_t filespace, const WaveformInfo& in
     string_attribute(d.get(), "units", m.units, path);
     string_attribute(d.get(), "dimensions", "realization, site, component, sample", path);
     number_attribute(d.get(), "dt", info.dt, path);
-    datasets.push_back(std::move(d));
+    datasets.push_back({std::move(d), m.dataset});
   }
   return datasets;
 }
@@ -206,8 +211,6 @@ WaveformFile::WaveformFile(const std::filesystem::path& path, const WaveformInfo
                            static_cast<hsize_t>(info.samples)};
   h_->filespace = Id(H5Screate_simple(4, dims, nullptr), H5Sclose);
   h_->datasets = record_datasets(f, h_->filespace.get(), info, path_);
-  for (std::size_t k = 0; k < waveform_motions.size(); ++k)
-    if (info.motions.chosen[k]) h_->names.push_back(waveform_motions[k].dataset);
   const hsize_t one_site[1] = {3 * static_cast<hsize_t>(info.samples)};
   h_->memspace = Id(H5Screate_simple(1, one_site, nullptr), H5Sclose);
 
@@ -232,11 +235,11 @@ void WaveformFile::write(int r, std::int64_t site, const double* values) {
   check(
       H5Sselect_hyperslab(h_->filespace.get(), H5S_SELECT_SET, start, nullptr, count, nullptr) >= 0,
       path_, "select");
-  for (std::size_t k = 0; k < h_->datasets.size(); ++k) {
+  for (const RecordDataset& d : h_->datasets) {
     for (float& v : buffer_) v = static_cast<float>(*values++);
-    check(H5Dwrite(h_->datasets[k].get(), H5T_NATIVE_FLOAT, h_->memspace.get(), h_->filespace.get(),
+    check(H5Dwrite(d.id.get(), H5T_NATIVE_FLOAT, h_->memspace.get(), h_->filespace.get(),
                    H5P_DEFAULT, buffer_.data()) >= 0,
-          path_, h_->names[k]);
+          path_, d.name);
   }
 }
 

@@ -457,12 +457,7 @@ void draw_distance_residuals(const DistancePanel& d, double x0, double xlo, doub
   plbox("bcgnstl", 0, 0, "bcgnstv", 0, 0);
   const std::string rtitle = d.title + ": ln(simulated / " + d.residual_model + " median)";
   pllab("rupture distance Rrup (km)", "residual (ln)", rtitle.c_str());
-  plcol0(5);
-  horizontal_line(xlo, xhi, 0);
-  pllsty(2);
-  horizontal_line(xlo, xhi, std::log(0.69));
-  horizontal_line(xlo, xhi, std::log(1.44));
-  pllsty(1);
+  ratio_band(xlo, xhi);
   if (!d.curves.empty()) {
     const DistanceCurve& c = d.curves.front();
     std::vector<double> cx = log10_of(c.rrup), down;
